@@ -1,0 +1,14 @@
+// Entry point of every test program: one QApplication for the whole run, on
+// Qt's offscreen platform unless the caller chose another one (the end-to-end
+// test runs the real program under Xvfb instead).
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
