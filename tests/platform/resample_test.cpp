@@ -1,0 +1,455 @@
+#include "platform/resample.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kGamma = 2.2;
+
+double Decode(int v) { return std::pow(v / 255.0, kGamma); }
+
+// Nearest 8-bit value of lin^(1/2.2) * 255, computed in double.
+int EncodeReference(double lin) {
+  const double v = std::floor(std::pow(std::clamp(lin, 0.0, 1.0), 1.0 / kGamma) * 255.0 + 0.5);
+  return static_cast<int>(std::clamp(v, 0.0, 255.0));
+}
+
+// Deterministic pseudo-random bytes.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : state_(seed) {}
+  int Byte() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<int>(state_ >> 24);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+QImage MakeImage(int w, int h, const std::function<QRgb(int, int)>& pixel,
+                 QImage::Format format = QImage::Format_RGB32) {
+  QImage img(w, h, format);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, pixel(x, y));
+  }
+  return img;
+}
+
+QImage NoiseImage(int w, int h, std::uint32_t seed) {
+  Noise noise(seed);
+  return MakeImage(w, h, [&noise](int, int) {
+    const int r = noise.Byte();
+    const int g = noise.Byte();
+    const int b = noise.Byte();
+    return qRgb(r, g, b);
+  });
+}
+
+QImage Uniform(int w, int h, int value) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(qRgb(value, value, value));
+  return img;
+}
+
+std::string Describe(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+// Checks format, size and that every fourth byte is 255.
+void ExpectOpaqueRgb32(const QImage& img, QSize size) {
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.format(), QImage::Format_RGB32);
+  EXPECT_EQ(img.size(), size);
+  for (int y = 0; y < img.height(); ++y) {
+    const uchar* row = img.constScanLine(y);
+    for (int x = 0; x < img.width(); ++x) {
+      ASSERT_EQ(row[4 * x + 3], 255) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+// Mean linear light of all colour channels.
+double MeanLinear(const QImage& img) {
+  double sum = 0.0;
+  for (int y = 0; y < img.height(); ++y) {
+    const uchar* row = img.constScanLine(y);
+    for (int x = 0; x < img.width(); ++x) {
+      for (int c = 0; c < 3; ++c) sum += Decode(row[4 * x + c]);
+    }
+  }
+  return sum / (3.0 * img.width() * img.height());
+}
+
+// --- Linear-light encoding ---------------------------------------------------
+
+TEST(LinearLight, EveryByteSurvivesTheRoundTrip) {
+  for (int v = 0; v < 256; ++v) {
+    EXPECT_FLOAT_EQ(platform::LinearFromByte(static_cast<std::uint8_t>(v)), static_cast<float>(Decode(v))) << v;
+    EXPECT_EQ(platform::ByteFromLinear(platform::LinearFromByte(static_cast<std::uint8_t>(v))), v);
+  }
+}
+
+TEST(LinearLight, EncodingSwitchesExactlyAtEachHalfStep) {
+  // The value k - 0.5 in 8-bit terms is where the encoding turns from k - 1
+  // to k; check the floats right around each of those points.
+  for (int k = 1; k < 256; ++k) {
+    const double exact = std::pow((k - 0.5) / 255.0, kGamma);
+    float at = static_cast<float>(exact);
+    if (static_cast<double>(at) < exact) at = std::nextafter(at, 2.0f);
+    const float below = std::nextafter(at, 0.0f);
+    EXPECT_EQ(platform::ByteFromLinear(below), k - 1) << "just below step " << k;
+    EXPECT_EQ(platform::ByteFromLinear(at), k) << "at step " << k;
+    EXPECT_EQ(platform::ByteFromLinear(std::nextafter(at, 2.0f)), k) << "just above step " << k;
+  }
+}
+
+TEST(LinearLight, EncodingMatchesTheFormulaAcrossTheRange) {
+  // Evenly spread over [0, 1] and densely near 0, where the curve is steepest.
+  for (int i = 0; i <= 200000; ++i) {
+    const float even = static_cast<float>(i / 200000.0);
+    ASSERT_EQ(platform::ByteFromLinear(even), EncodeReference(even)) << even;
+    const float low = static_cast<float>(std::ldexp(1.0 + i / 200000.0, -24 + i / 10000));
+    ASSERT_EQ(platform::ByteFromLinear(low), EncodeReference(low)) << low;
+  }
+}
+
+TEST(LinearLight, OutOfRangeValuesAreClamped) {
+  const struct {
+    const char* name;
+    float lin;
+    int expected;
+  } rows[] = {
+      {"negative", -0.25f, 0},
+      {"negative zero", -0.0f, 0},
+      {"tiniest positive", std::numeric_limits<float>::denorm_min(), 0},
+      {"above one", 1.5f, 255},
+      {"infinity", std::numeric_limits<float>::infinity(), 255},
+      {"minus infinity", -std::numeric_limits<float>::infinity(), 0},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const auto& row : rows) EXPECT_EQ(platform::ByteFromLinear(row.lin), row.expected) << row.name;
+}
+
+// --- Arguments and formats ---------------------------------------------------
+
+TEST(ResampleLinearLight, NullSourceOrEmptySizeGivesNullImage) {
+  const QImage good = Uniform(4, 4, 9);
+  EXPECT_TRUE(platform::ResampleLinearLight(QImage(), 4, 4).isNull());
+  EXPECT_TRUE(platform::ResampleLinearLight(good, 0, 4).isNull());
+  EXPECT_TRUE(platform::ResampleLinearLight(good, 4, 0).isNull());
+  EXPECT_TRUE(platform::ResampleLinearLight(good, -3, 2).isNull());
+}
+
+TEST(ResampleLinearLight, EqualSizeCopiesThePixelsExactly) {
+  // Even a fourth byte that is not 255 in the source comes out as 255, while
+  // the colours are untouched.
+  Noise noise(7);
+  QImage src(37, 23, QImage::Format_RGB32);
+  for (int y = 0; y < src.height(); ++y) {
+    uchar* row = src.scanLine(y);
+    for (int i = 0; i < 4 * src.width(); ++i) row[i] = static_cast<uchar>(noise.Byte());
+  }
+  const QImage out = platform::ResampleLinearLight(src, 37, 23);
+  ExpectOpaqueRgb32(out, QSize(37, 23));
+  for (int y = 0; y < src.height(); ++y) {
+    for (int x = 0; x < src.width(); ++x) {
+      ASSERT_EQ(out.pixel(x, y) & 0xFFFFFFu, src.pixel(x, y) & 0xFFFFFFu) << x << "," << y;
+    }
+  }
+  EXPECT_NE(out.constBits(), src.constBits());
+}
+
+struct FormatCase {
+  const char* name;
+  QImage::Format format;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class ResampleFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ResampleFormat, AnyFormatIsReadAsItsOpaqueColours) {
+  // A semi-transparent source: alpha is ignored, so the result must equal
+  // that of the same colours given as RGB32.
+  const QImage rgb = MakeImage(41, 29, [](int x, int y) { return qRgb((x * 6) % 256, (y * 9) % 256, 200); });
+  const QImage src = MakeImage(
+      41, 29, [&rgb](int x, int y) { return (rgb.pixel(x, y) & 0xFFFFFFu) | (static_cast<QRgb>((x * 7) % 256) << 24); },
+      QImage::Format_ARGB32).convertToFormat(GetParam().format);
+  const QImage expected_colours = src.convertToFormat(QImage::Format_RGB32);
+  for (const QSize size : {QSize(41, 29), QSize(16, 11), QSize(90, 70), QSize(13, 60)}) {
+    SCOPED_TRACE(Describe(size));
+    const QImage out = platform::ResampleLinearLight(src, size.width(), size.height());
+    ExpectOpaqueRgb32(out, size);
+    EXPECT_EQ(out, platform::ResampleLinearLight(expected_colours, size.width(), size.height()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ResampleFormat,
+    ::testing::Values(FormatCase{"RGB32", QImage::Format_RGB32}, FormatCase{"ARGB32", QImage::Format_ARGB32},
+                      FormatCase{"ARGB32Premultiplied", QImage::Format_ARGB32_Premultiplied},
+                      FormatCase{"RGB888", QImage::Format_RGB888}, FormatCase{"RGBA8888", QImage::Format_RGBA8888},
+                      FormatCase{"Grayscale8", QImage::Format_Grayscale8}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// --- Uniform pictures --------------------------------------------------------
+
+struct SizeCase {
+  const char* name;
+  QSize from;
+  QSize to;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << Describe(c.from) << " to " << Describe(c.to); }
+
+class ResampleUniform : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ResampleUniform, StaysExactlyUniform) {
+  const SizeCase& row = GetParam();
+  for (const int value : {0, 1, 17, 128, 254, 255}) {
+    SCOPED_TRACE(value);
+    const QImage out =
+        platform::ResampleLinearLight(Uniform(row.from.width(), row.from.height(), value), row.to.width(), row.to.height());
+    ExpectOpaqueRgb32(out, row.to);
+    QImage expected(row.to, QImage::Format_RGB32);
+    expected.fill(qRgb(value, value, value));
+    EXPECT_EQ(out, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResampleUniform,
+    ::testing::Values(SizeCase{"To1x1", {1024, 1024}, {1, 1}}, SizeCase{"To3x3", {1024, 1024}, {3, 3}},
+                      SizeCase{"To16x16", {1024, 1024}, {16, 16}}, SizeCase{"To1023", {1024, 1024}, {1023, 1023}},
+                      SizeCase{"NonSquare", {1024, 1024}, {511, 7}}, SizeCase{"Odd1023To511", {1023, 1023}, {511, 511}},
+                      SizeCase{"Enlarge3x3", {3, 3}, {1500, 1300}}, SizeCase{"Enlarge1x1To2048", {1, 1}, {2048, 2048}},
+                      SizeCase{"WideToSquare", {5000, 300}, {1024, 1024}},
+                      SizeCase{"TallToOneRow", {257, 4100}, {257, 1}}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// --- Averaging in linear light -----------------------------------------------
+
+TEST(ResampleLinearLight, ShrinkingAveragesInLinearLight) {
+  const QRgb a = qRgb(255, 10, 0);
+  const QRgb b = qRgb(0, 240, 90);
+  const auto mean_of = [](QRgb p, QRgb q, int (*channel)(QRgb)) {
+    return EncodeReference((Decode(channel(p)) + Decode(channel(q))) / 2.0);
+  };
+  const QRgb mean = qRgb(mean_of(a, b, qRed), mean_of(a, b, qGreen), mean_of(a, b, qBlue));
+  // Half black, half white is about 186, not the 128 of averaging the bytes.
+  ASSERT_EQ(EncodeReference(0.5), 186);
+
+  const struct {
+    const char* name;
+    QImage src;
+    QSize to;
+    QRgb expected;
+  } rows[] = {
+      {"black and white side by side", MakeImage(2, 1, [](int x, int) { return x ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }),
+       {1, 1}, qRgb(186, 186, 186)},
+      {"black over white", MakeImage(1, 2, [](int, int y) { return y ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }),
+       {1, 1}, qRgb(186, 186, 186)},
+      {"checkerboard halved", MakeImage(8, 6, [&](int x, int y) { return (x + y) % 2 ? a : b; }), {4, 3}, mean},
+      {"checkerboard to one pixel", MakeImage(8, 6, [&](int x, int y) { return (x + y) % 2 ? a : b; }), {1, 1}, mean},
+      {"stripes across one axis only", MakeImage(6, 5, [&](int x, int) { return x % 2 ? a : b; }), {3, 5}, mean},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QImage out = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+    ExpectOpaqueRgb32(out, row.to);
+    for (int y = 0; y < out.height(); ++y) {
+      for (int x = 0; x < out.width(); ++x) EXPECT_EQ(out.pixel(x, y), row.expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(ResampleLinearLight, NonIntegerRatiosKeepTheMeanBrightness) {
+  const struct {
+    const char* name;
+    QSize from;
+    QSize to;
+  } rows[] = {
+      {"526x389 to thumbnail", {526, 389}, {16, 11}},
+      {"1023 to 511", {1023, 1023}, {511, 511}},
+      {"640x480 to 37x5", {640, 480}, {37, 5}},
+      {"shrink one axis, grow the other", {300, 50}, {7, 130}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Bright noise over a dark gradient: averaging the bytes instead of the
+    // light would lose about a third of the brightness.
+    Noise noise(11);
+    const QImage src = MakeImage(row.from.width(), row.from.height(), [&](int x, int y) {
+      const int base = (x * 97 / row.from.width() + y * 61 / row.from.height()) / 2;
+      return qRgb(base + noise.Byte() / 2, base + noise.Byte() / 2, base + noise.Byte() / 2);
+    });
+    const QImage out = platform::ResampleLinearLight(src, row.to.width(), row.to.height());
+    ExpectOpaqueRgb32(out, row.to);
+    EXPECT_NEAR(MeanLinear(out), MeanLinear(src), 0.002);
+  }
+}
+
+// --- Enlarging ---------------------------------------------------------------
+
+TEST(ResampleLinearLight, EnlargedGradientIsMonotonicAndKeepsItsEnds) {
+  const struct {
+    const char* name;
+    bool along_x;
+    QSize from;
+    QSize to;
+  } rows[] = {
+      {"across", true, {8, 1}, {300, 5}},
+      {"down", false, {1, 8}, {3, 300}},
+      {"across while the other axis shrinks", true, {9, 40}, {500, 3}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int steps = row.along_x ? row.from.width() : row.from.height();
+    const auto level = [steps](int i) { return 10 + i * 240 / (steps - 1); };
+    const QImage src = MakeImage(row.from.width(), row.from.height(), [&](int x, int y) {
+      const int v = level(row.along_x ? x : y);
+      return qRgb(v, 255 - v, v / 2);
+    });
+    const QImage out = platform::ResampleLinearLight(src, row.to.width(), row.to.height());
+    ExpectOpaqueRgb32(out, row.to);
+    const int along = row.along_x ? out.width() : out.height();
+    const int across = row.along_x ? out.height() : out.width();
+    for (int j = 0; j < across; ++j) {
+      const auto at = [&](int i) { return row.along_x ? out.pixel(i, j) : out.pixel(j, i); };
+      EXPECT_EQ(qRed(at(0)), level(0));
+      EXPECT_EQ(qRed(at(along - 1)), level(steps - 1));
+      for (int i = 1; i < along; ++i) {
+        ASSERT_LE(qRed(at(i - 1)), qRed(at(i))) << i;
+        ASSERT_GE(qGreen(at(i - 1)), qGreen(at(i))) << i;
+        ASSERT_LE(qBlue(at(i - 1)), qBlue(at(i))) << i;
+      }
+    }
+  }
+}
+
+TEST(ResampleLinearLight, EnlargingInterpolatesInLinearLight) {
+  // Two pixels, 0 and 255, doubled: the destination centres lie at a quarter
+  // and three quarters between them, or beyond the first and last centre.
+  const QImage src = MakeImage(2, 1, [](int x, int) { return x ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+  const QImage out = platform::ResampleLinearLight(src, 4, 1);
+  ExpectOpaqueRgb32(out, QSize(4, 1));
+  const int expected[] = {0, EncodeReference(0.25), EncodeReference(0.75), 255};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(qRed(out.pixel(x, 0)), expected[x]) << x;
+}
+
+// --- Against a direct model --------------------------------------------------
+
+// The weights of one axis, worked out with floating positions: the covered
+// part of each source pixel when shrinking, the two nearest centres when
+// growing.
+std::vector<std::vector<std::pair<int, double>>> ModelWeights(int src, int dst) {
+  std::vector<std::vector<std::pair<int, double>>> taps(static_cast<std::size_t>(dst));
+  const double scale = static_cast<double>(src) / dst;
+  for (int i = 0; i < dst; ++i) {
+    auto& t = taps[static_cast<std::size_t>(i)];
+    if (src == dst) {
+      t.emplace_back(i, 1.0);
+    } else if (dst < src) {
+      const double a = i * scale;
+      const double b = (i + 1) * scale;
+      for (int j = static_cast<int>(std::floor(a)); j < static_cast<int>(std::ceil(b)) && j < src; ++j) {
+        const double covered = std::min(b, j + 1.0) - std::max(a, static_cast<double>(j));
+        if (covered > 1e-9) t.emplace_back(j, covered / scale);
+      }
+    } else {
+      const double u = (i + 0.5) * scale - 0.5;
+      const int j = static_cast<int>(std::floor(u));
+      const double f = u - j;
+      t.emplace_back(std::clamp(j, 0, src - 1), 1.0 - f);
+      t.emplace_back(std::clamp(j + 1, 0, src - 1), f);
+    }
+  }
+  return taps;
+}
+
+class ResampleModel : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ResampleModel, AgreesWithADirectComputation) {
+  const SizeCase& row = GetParam();
+  const QImage src = NoiseImage(row.from.width(), row.from.height(), 3);
+  const QImage out = platform::ResampleLinearLight(src, row.to.width(), row.to.height());
+  ExpectOpaqueRgb32(out, row.to);
+
+  const auto wx = ModelWeights(row.from.width(), row.to.width());
+  const auto wy = ModelWeights(row.from.height(), row.to.height());
+  int differing = 0;
+  int total = 0;
+  for (int y = 0; y < row.to.height(); ++y) {
+    for (int x = 0; x < row.to.width(); ++x) {
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (const auto& [sy, vy] : wy[static_cast<std::size_t>(y)]) {
+        const uchar* line = src.constScanLine(sy);
+        for (const auto& [sx, vx] : wx[static_cast<std::size_t>(x)]) {
+          for (int c = 0; c < 3; ++c) sum[c] += vy * vx * Decode(line[4 * sx + c]);
+        }
+      }
+      const uchar* got = out.constScanLine(y) + 4 * x;
+      for (int c = 0; c < 3; ++c) {
+        const int expected = EncodeReference(sum[c]);
+        ASSERT_LE(std::abs(got[c] - expected), 1) << "pixel " << x << "," << y << " channel " << c;
+        differing += got[c] != expected;
+        ++total;
+      }
+    }
+  }
+  // Float against double sums: only values within a hair of a rounding step
+  // may come out one lower or higher.
+  EXPECT_LE(differing, total / 10000 + 5) << "of " << total;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResampleModel,
+    ::testing::Values(SizeCase{"Halve", {64, 48}, {32, 24}}, SizeCase{"Thumbnail", {526, 389}, {16, 11}},
+                      SizeCase{"Odd1023To511", {1023, 67}, {511, 33}}, SizeCase{"ToOnePixel", {300, 200}, {1, 1}},
+                      SizeCase{"Enlarge", {30, 20}, {700, 500}}, SizeCase{"ShrinkXGrowY", {500, 30}, {120, 170}},
+                      SizeCase{"GrowXShrinkY", {13, 700}, {160, 90}}, SizeCase{"OnlyOneAxis", {200, 150}, {200, 61}},
+                      SizeCase{"ManyBands", {1200, 900}, {1100, 450}},
+                      SizeCase{"TallToOneRow", {257, 4100}, {257, 1}}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// --- Threads -----------------------------------------------------------------
+
+TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
+  const QImage src = NoiseImage(700, 530, 5);
+  const QImage tall = NoiseImage(257, 4100, 6);
+  const struct {
+    const char* name;
+    const QImage& src;
+    QSize to;
+  } rows[] = {
+      {"shrink", src, {311, 97}},    {"enlarge", src, {1500, 1100}}, {"mixed", src, {1024, 200}},
+      {"same size", src, {700, 530}}, {"one pixel", src, {1, 1}},    {"tall to one row", tall, {257, 1}},
+  };
+  const int threads = omp_get_max_threads();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    omp_set_num_threads(1);
+    const QImage one = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+    omp_set_num_threads(std::max(threads, 4));
+    const QImage many = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+    omp_set_num_threads(3);
+    const QImage three = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+    omp_set_num_threads(threads);
+    ExpectOpaqueRgb32(one, row.to);
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(three, one);
+  }
+}
+
+}  // namespace
