@@ -15,13 +15,19 @@
 //
 // The two axes are filtered one after the other. Each axis gets a list of taps
 // per destination pixel (first source pixel, count, weights), computed once
-// per call with exact integer arithmetic. Destination rows are made in bands:
-// for a band, the source rows it needs are decoded to linear light and
-// filtered horizontally into a float buffer (one row per thread at a time),
-// then every destination row of the band sums its source rows with its
-// vertical weights and is encoded back to 8 bits. A band's buffer is kept
-// under kBandBytes; one destination row that needs more source rows than fit
-// (a very tall shrink) sums them in several chunks instead.
+// per call with exact integer arithmetic. Destination rows are made in bands
+// of consecutive rows: the source rows a band needs are decoded to linear
+// light and filtered horizontally into a float buffer, then each destination
+// row of the band sums its source rows with its vertical weights and is
+// encoded back to 8 bits.
+//
+// Usually there are many small bands and each thread makes whole bands on its
+// own, so threads never wait for one another (which matters when the machine
+// is busy). When the result has only a few rows, each made from many source
+// rows, the threads share one band at a time instead: together they filter
+// its source rows, then make its destination rows. A destination row that
+// needs more source rows than the shared buffer holds (a very tall shrink)
+// sums them in several chunks.
 //
 // Determinism: a filtered source row depends only on that row, and every
 // destination value is summed in the same order (source rows from the top)
@@ -170,8 +176,18 @@ Taps MakeTaps(int src, int dst) {
 // Below this many multiply-adds a step runs on the calling thread alone.
 constexpr std::int64_t kMinParallelWork = 1 << 16;
 
-// Upper bound for a band's buffer of horizontally filtered source rows.
-constexpr std::size_t kBandBytes = std::size_t{4} << 20;
+// Most pictures are made in many small bands, each by one thread from start
+// to end with its own buffer of filtered source rows; the threads take bands
+// as they become free and never wait for each other. A band has at most
+// kMaxBandRows destination rows and a buffer of at most kThreadBandBytes.
+constexpr int kMaxBandRows = 16;
+constexpr std::size_t kThreadBandBytes = std::size_t{512} << 10;
+constexpr std::size_t kMinSmallBands = 16;
+
+// Otherwise (few destination rows, each made from many source rows) all
+// threads fill one shared buffer of at most kSharedBandBytes, then make its
+// destination rows.
+constexpr std::size_t kSharedBandBytes = std::size_t{4} << 20;
 
 // Destination values per parallel block when one tall row is summed.
 constexpr std::size_t kColumnBlock = 4096;
@@ -220,6 +236,11 @@ void EncodeRow(const LinearLightTables& t, const float* acc, int width, uchar* o
   }
 }
 
+struct Band {
+  int y0, y1;  // destination rows
+  int s0, s1;  // source rows they need
+};
+
 class Stretcher {
  public:
   Stretcher(const QImage& in, QImage& out)
@@ -231,90 +252,149 @@ class Stretcher {
         dst_width_(out.width()),
         h_(MakeTaps(in.width(), out.width())),
         v_(MakeTaps(in.height(), out.height())),
-        stride_(4 * static_cast<std::size_t>(out.width())),
-        band_rows_(static_cast<int>(std::clamp<std::size_t>(kBandBytes / (stride_ * sizeof(float)), 1,
-                                                             static_cast<std::size_t>(in.height())))),
-        band_(static_cast<std::size_t>(band_rows_) * stride_) {}
+        stride_(4 * static_cast<std::size_t>(out.width())) {}
 
   void Run() {
-    const int dst_height = static_cast<int>(v_.first.size());
-    int y0 = 0;
-    while (y0 < dst_height) {
-      // Both the first and the last source row of a destination row grow
-      // with the row, so a band is a run of rows whose span fits.
-      const int s0 = v_.first[y0];
-      int y1 = y0 + 1;
-      while (y1 < dst_height && v_.End(y1) - s0 <= band_rows_) ++y1;
-      const int s1 = v_.End(y1 - 1);
-      if (s1 - s0 <= band_rows_) {
-        FilterSourceRows(s0, s1);
-        MakeBand(y0, y1, s0);
-      } else {
-        MakeTallRow(y0);
-      }
-      y0 = y1;
+    const std::vector<Band> small = SplitRows(RowsWithin(kThreadBandBytes), kMaxBandRows);
+    const bool all_fit = std::all_of(small.begin(), small.end(), [this](const Band& b) {
+      return b.s1 - b.s0 <= RowsWithin(kThreadBandBytes);
+    });
+    if (small.size() >= kMinSmallBands && all_fit) {
+      MakeSmallBands(small);
+    } else {
+      MakeSharedBands();
     }
   }
 
  private:
-  // Decodes source rows [s0, s1) and filters them horizontally into the band
-  // buffer, row s0 first.
-  void FilterSourceRows(int s0, int s1) {
+  // How many filtered rows fit in `bytes` (at least one).
+  int RowsWithin(std::size_t bytes) const {
+    const std::size_t rows = bytes / (stride_ * sizeof(float));
+    return static_cast<int>(std::clamp<std::size_t>(rows, 1, static_cast<std::size_t>(in_.height())));
+  }
+
+  // Runs of destination rows, at most `max_rows` long, whose source rows
+  // span at most `budget_rows`; a single row may need more. The first and the
+  // last source row of a destination row both grow with the row.
+  std::vector<Band> SplitRows(int budget_rows, int max_rows) const {
+    std::vector<Band> bands;
+    const int dst_height = static_cast<int>(v_.first.size());
+    int y0 = 0;
+    while (y0 < dst_height) {
+      const int s0 = v_.first[y0];
+      int y1 = y0 + 1;
+      while (y1 < dst_height && y1 - y0 < max_rows && v_.End(y1) - s0 <= budget_rows) ++y1;
+      bands.push_back({y0, y1, s0, v_.End(y1 - 1)});
+      y0 = y1;
+    }
+    return bands;
+  }
+
+  // Source row `sy`, decoded and filtered horizontally into `row`; `lin`
+  // holds 4 * source width floats.
+  void FilterSourceRow(int sy, float* lin, float* row) const {
+    const uchar* bytes = in_.constScanLine(sy);
+    if (h_.identity) {
+      DecodeRow(t_, bytes, src_width_, row);
+    } else {
+      DecodeRow(t_, bytes, src_width_, lin);
+      FilterRow(h_, lin, row);
+    }
+  }
+
+  // Destination row `y` from filtered source rows that start with row `s0`
+  // at `rows`; `acc` holds one filtered row.
+  void MakeRow(int y, const float* rows, int s0, float* acc) const {
+    std::fill(acc, acc + stride_, 0.0f);
+    Accumulate(acc, 0, stride_, rows + static_cast<std::size_t>(v_.first[y] - s0) * stride_, stride_, v_.Weights(y),
+               v_.count[y]);
+    EncodeRow(t_, acc, dst_width_, OutRow(y));
+  }
+
+  uchar* OutRow(int y) const { return out_bits_ + static_cast<std::size_t>(y) * out_bytes_per_line_; }
+
+  void MakeSmallBands(const std::vector<Band>& bands) {
+    const std::int64_t work = std::int64_t{in_.height()} * (src_width_ + dst_width_) * 4;
+    const std::int64_t count = static_cast<std::int64_t>(bands.size());
+    int most_rows = 0;
+    for (const Band& b : bands) most_rows = std::max(most_rows, b.s1 - b.s0);
+#pragma omp parallel if (work >= kMinParallelWork)
+    {
+      std::vector<float> lin(h_.identity ? 0 : 4 * static_cast<std::size_t>(src_width_));
+      std::vector<float> rows(static_cast<std::size_t>(most_rows) * stride_);
+      std::vector<float> acc(stride_);
+#pragma omp for schedule(dynamic, 1)
+      for (std::int64_t i = 0; i < count; ++i) {
+        const Band& b = bands[static_cast<std::size_t>(i)];
+        for (int sy = b.s0; sy < b.s1; ++sy) {
+          FilterSourceRow(sy, lin.data(), rows.data() + static_cast<std::size_t>(sy - b.s0) * stride_);
+        }
+        for (int y = b.y0; y < b.y1; ++y) MakeRow(y, rows.data(), b.s0, acc.data());
+      }
+    }
+  }
+
+  void MakeSharedBands() {
+    const int budget = RowsWithin(kSharedBandBytes);
+    int needed = 0;
+    const std::vector<Band> bands = SplitRows(budget, std::numeric_limits<int>::max());
+    for (const Band& b : bands) needed = std::max(needed, std::min(b.s1 - b.s0, budget));
+    std::vector<float> shared(static_cast<std::size_t>(needed) * stride_);
+    for (const Band& b : bands) {
+      if (b.s1 - b.s0 <= budget) {
+        FilterSharedRows(b.s0, b.s1, shared.data());
+        MakeSharedRows(b, shared.data());
+      } else {
+        MakeTallRow(b.y0, budget, shared.data());
+      }
+    }
+  }
+
+  // Source rows [s0, s1) into `rows`, spread over the threads.
+  void FilterSharedRows(int s0, int s1, float* rows) const {
     const bool parallel = std::int64_t{s1 - s0} * (src_width_ + dst_width_) * 4 >= kMinParallelWork;
 #pragma omp parallel if (parallel)
     {
       std::vector<float> lin(h_.identity ? 0 : 4 * static_cast<std::size_t>(src_width_));
 #pragma omp for schedule(static)
       for (int sy = s0; sy < s1; ++sy) {
-        float* row = band_.data() + static_cast<std::size_t>(sy - s0) * stride_;
-        const uchar* bytes = in_.constScanLine(sy);
-        if (h_.identity) {
-          DecodeRow(t_, bytes, src_width_, row);
-        } else {
-          DecodeRow(t_, bytes, src_width_, lin.data());
-          FilterRow(h_, lin.data(), row);
-        }
+        FilterSourceRow(sy, lin.data(), rows + static_cast<std::size_t>(sy - s0) * stride_);
       }
     }
   }
 
-  // Destination rows [y0, y1), whose source rows from s0 on are in the band.
-  void MakeBand(int y0, int y1, int s0) {
+  void MakeSharedRows(const Band& b, const float* rows) const {
     std::int64_t taps = 0;
-    for (int y = y0; y < y1; ++y) taps += v_.count[y];
+    for (int y = b.y0; y < b.y1; ++y) taps += v_.count[y];
     const bool parallel = taps * static_cast<std::int64_t>(stride_) >= kMinParallelWork;
 #pragma omp parallel if (parallel)
     {
       std::vector<float> acc(stride_);
 #pragma omp for schedule(static)
-      for (int y = y0; y < y1; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        Accumulate(acc.data(), 0, stride_, band_.data() + static_cast<std::size_t>(v_.first[y] - s0) * stride_,
-                   stride_, v_.Weights(y), v_.count[y]);
-        EncodeRow(t_, acc.data(), dst_width_, out_bits_ + static_cast<std::size_t>(y) * out_bytes_per_line_);
-      }
+      for (int y = b.y0; y < b.y1; ++y) MakeRow(y, rows, b.s0, acc.data());
     }
   }
 
-  // One destination row whose source rows do not fit in the band: they are
-  // filtered and summed chunk by chunk, in the same order as in MakeBand.
-  void MakeTallRow(int y) {
+  // One destination row whose source rows do not fit in the shared buffer:
+  // they are filtered and summed chunk by chunk, each value in the same
+  // order as in MakeRow.
+  void MakeTallRow(int y, int budget, float* rows) const {
     std::vector<float> acc(stride_, 0.0f);
     const int s0 = v_.first[y];
     const int s1 = v_.End(y);
     const std::int64_t blocks = static_cast<std::int64_t>((stride_ + kColumnBlock - 1) / kColumnBlock);
-    for (int c0 = s0; c0 < s1; c0 += band_rows_) {
-      const int c1 = std::min(s1, c0 + band_rows_);
-      FilterSourceRows(c0, c1);
+    for (int c0 = s0; c0 < s1; c0 += budget) {
+      const int c1 = std::min(s1, c0 + budget);
+      FilterSharedRows(c0, c1, rows);
       const bool parallel = std::int64_t{c1 - c0} * static_cast<std::int64_t>(stride_) >= kMinParallelWork;
 #pragma omp parallel for schedule(static) if (parallel)
-      for (std::int64_t b = 0; b < blocks; ++b) {
-        const std::size_t begin = static_cast<std::size_t>(b) * kColumnBlock;
+      for (std::int64_t i = 0; i < blocks; ++i) {
+        const std::size_t begin = static_cast<std::size_t>(i) * kColumnBlock;
         const std::size_t end = std::min(stride_, begin + kColumnBlock);
-        Accumulate(acc.data(), begin, end, band_.data(), stride_, v_.Weights(y) + (c0 - s0), c1 - c0);
+        Accumulate(acc.data(), begin, end, rows, stride_, v_.Weights(y) + (c0 - s0), c1 - c0);
       }
     }
-    EncodeRow(t_, acc.data(), dst_width_, out_bits_ + static_cast<std::size_t>(y) * out_bytes_per_line_);
+    EncodeRow(t_, acc.data(), dst_width_, OutRow(y));
   }
 
   const LinearLightTables& t_;
@@ -326,8 +406,6 @@ class Stretcher {
   const Taps h_;
   const Taps v_;
   const std::size_t stride_;  // floats per filtered row
-  const int band_rows_;
-  std::vector<float> band_;
 };
 
 // Same size: the pixels as they are, with the fourth byte set to 255.

@@ -420,21 +420,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"Enlarge", {30, 20}, {700, 500}}, SizeCase{"ShrinkXGrowY", {500, 30}, {120, 170}},
                       SizeCase{"GrowXShrinkY", {13, 700}, {160, 90}}, SizeCase{"OnlyOneAxis", {200, 150}, {200, 61}},
                       SizeCase{"ManyBands", {1200, 900}, {1100, 450}},
-                      SizeCase{"TallToOneRow", {257, 4100}, {257, 1}}),
+                      SizeCase{"FewTallRows", {1024, 2000}, {1000, 12}},
+                      SizeCase{"TallToOneRow", {257, 4100}, {257, 1}},
+                      SizeCase{"WideTallRows", {1500, 3000}, {1400, 2}}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // --- Threads -----------------------------------------------------------------
 
 TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
   const QImage src = NoiseImage(700, 530, 5);
-  const QImage tall = NoiseImage(257, 4100, 6);
+  const QImage tall = NoiseImage(1500, 3000, 6);
   const struct {
     const char* name;
     const QImage& src;
     QSize to;
   } rows[] = {
       {"shrink", src, {311, 97}},    {"enlarge", src, {1500, 1100}}, {"mixed", src, {1024, 200}},
-      {"same size", src, {700, 530}}, {"one pixel", src, {1, 1}},    {"tall to one row", tall, {257, 1}},
+      {"same size", src, {700, 530}}, {"one pixel", src, {1, 1}},    {"few tall rows", tall, {1400, 12}},
+      {"very tall rows", tall, {1400, 2}},
   };
   const int threads = omp_get_max_threads();
   for (const auto& row : rows) {
