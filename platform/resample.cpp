@@ -22,8 +22,8 @@
 // encoded back to 8 bits.
 //
 // Usually there are many small bands and each thread makes whole bands on its
-// own, so threads never wait for one another (which matters when the machine
-// is busy). When the result has only a few rows, each made from many source
+// own, taking the next free one, so the threads meet only once, at the end.
+// When the result has only a few rows, each made from many source
 // rows, the threads share one band at a time instead: together they filter
 // its source rows, then make its destination rows. A destination row that
 // needs more source rows than the shared buffer holds (a very tall shrink)
@@ -178,7 +178,7 @@ constexpr std::int64_t kMinParallelWork = 1 << 16;
 
 // Most pictures are made in many small bands, each by one thread from start
 // to end with its own buffer of filtered source rows; the threads take bands
-// as they become free and never wait for each other. A band has at most
+// as they become free. A band has at most
 // kMaxBandRows destination rows and a buffer of at most kThreadBandBytes.
 constexpr int kMaxBandRows = 16;
 constexpr std::size_t kThreadBandBytes = std::size_t{512} << 10;
@@ -314,7 +314,7 @@ class Stretcher {
   uchar* OutRow(int y) const { return out_bits_ + static_cast<std::size_t>(y) * out_bytes_per_line_; }
 
   void MakeSmallBands(const std::vector<Band>& bands) {
-    const std::int64_t work = std::int64_t{in_.height()} * (src_width_ + dst_width_) * 4;
+    const std::int64_t work = std::int64_t{in_.height()} * (std::int64_t{src_width_} + dst_width_) * 4;
     const std::int64_t count = static_cast<std::int64_t>(bands.size());
     int most_rows = 0;
     for (const Band& b : bands) most_rows = std::max(most_rows, b.s1 - b.s0);
@@ -352,7 +352,7 @@ class Stretcher {
 
   // Source rows [s0, s1) into `rows`, spread over the threads.
   void FilterSharedRows(int s0, int s1, float* rows) const {
-    const bool parallel = std::int64_t{s1 - s0} * (src_width_ + dst_width_) * 4 >= kMinParallelWork;
+    const bool parallel = std::int64_t{s1 - s0} * (std::int64_t{src_width_} + dst_width_) * 4 >= kMinParallelWork;
 #pragma omp parallel if (parallel)
     {
       std::vector<float> lin(h_.identity ? 0 : 4 * static_cast<std::size_t>(src_width_));

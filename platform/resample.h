@@ -19,11 +19,15 @@
 //
 // The result depends only on the input and the requested size, never on the
 // number of threads or on earlier calls. The work is spread over OpenMP
-// threads; the function may be called from several threads at once. The
-// image is processed in bands of rows: extra memory besides the result is a
-// band buffer of at most 4 MB (or one float row, if wider) and two float rows
-// per thread, plus a converted copy of a source that is neither
-// Format_RGB32 nor Format_ARGB32. Nothing is kept between calls.
+// threads; the function may be called from several threads at once.
+//
+// Memory: besides the result (and a converted copy of a source that is
+// neither Format_RGB32 nor Format_ARGB32) a call uses float scratch buffers of
+// about 4 MB in all: up to 512 KB of filtered rows per thread, or one shared
+// buffer of up to 4 MB when the result has few rows, plus two float rows per
+// thread. A single row wider than these limits is still held whole. Only the
+// small decode and encode tables (about 6 KB, built on first use) outlive a
+// call.
 
 #include <QImage>
 
@@ -39,8 +43,9 @@ QImage ResampleLinearLight(const QImage& src, int width, int height);
 float LinearFromByte(std::uint8_t v);
 
 // The 8-bit channel value nearest to lin^(1/2.2) * 255, a half rounded up;
-// `lin` is clamped to [0, 1] first (NaN counts as 0). Exact for every float:
-// ByteFromLinear(LinearFromByte(v)) == v.
+// `lin` is clamped to [0, 1] first (NaN counts as 0). The result is exact for
+// every float (no approximation of the curve); in particular
+// ByteFromLinear(LinearFromByte(v)) == v for every v.
 std::uint8_t ByteFromLinear(float lin);
 
 }  // namespace platform
