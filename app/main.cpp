@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/builtin_data.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(app::ApplicationIcon());
   QLabel label(QStringLiteral("ORVANEL v1.0"));
   label.setMinimumSize(320, 80);
   label.setAlignment(Qt::AlignCenter);
