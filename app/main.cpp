@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/builtin_data.h"
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication application(argc, argv);
+  QApplication::setWindowIcon(app::ApplicationIcon());
   QLabel label(QStringLiteral("ORVANEL v1.0"));
   label.setMinimumSize(320, 80);
   label.setAlignment(Qt::AlignCenter);
   label.show();
-  return app.exec();
+  return application.exec();
 }

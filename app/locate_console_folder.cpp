@@ -1,0 +1,82 @@
+#include "app/locate_console_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "app/orvanelmod.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/status.h"
+
+namespace app {
+namespace {
+
+// The chosen file name minus these characters is the game folder.
+constexpr qsizetype kHl2NameLength = 8;  // separator + "hl2.exe"
+
+// Shows the message of a failed step; returns whether it succeeded.
+bool Report(const platform::Status& status) {
+  if (!status.ok()) platform::MsgBox(status.message());
+  return status.ok();
+}
+
+platform::Status CreateFolder(const QString& path) {
+#ifdef Q_OS_WIN
+  const std::filesystem::path native(path.toStdWString());
+#else
+  const std::filesystem::path native(QFile::encodeName(path).toStdString());
+#endif
+  std::error_code error;
+  std::filesystem::create_directory(native, error);
+  if (error) {
+    return platform::Status::Error(
+        QStringLiteral("Cannot create folder %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
+  }
+  return platform::Status::Ok();
+}
+
+QString JoinPath(const QString& folder, const QString& name) { return folder + QDir::separator() + name; }
+
+}  // namespace
+
+StartupResult LocateConsoleFolder(platform::OpenFileDialog& CM) {
+  Report(orvanelmod::LoadConfig());
+  if (!orvanelmod::ConsolePath.isEmpty() && QFileInfo::exists(orvanelmod::ConsolePath)) {
+    return StartupResult::Ready;
+  }
+
+  CM.fileName.clear();
+  CM.title = kLocateHl2Title;
+  CM.filter = kLocateHl2Filter;
+  const QString chosen = CM.ShowOpen();
+  if (chosen.isEmpty()) {
+    platform::MsgBox(kNoHl2Message);
+    return StartupResult::Quit;
+  }
+
+  // A path too short to end in a separator and a seven-character name has no
+  // game folder in front of it.
+  if (chosen.size() < kHl2NameLength) {
+    platform::MsgBox(kNoMaterialsMessage);
+    return StartupResult::Quit;
+  }
+  const QString gameFolder = chosen.left(chosen.size() - kHl2NameLength);
+  const QString materials = JoinPath(JoinPath(gameFolder, QStringLiteral("cstrike")), QStringLiteral("materials"));
+  if (!QFileInfo::exists(materials)) {
+    platform::MsgBox(kNoMaterialsMessage);
+    return StartupResult::Quit;
+  }
+
+  orvanelmod::ConsolePath = JoinPath(materials, QStringLiteral("console"));
+  if (!QFileInfo::exists(orvanelmod::ConsolePath)) {
+    if (!Report(CreateFolder(orvanelmod::ConsolePath))) return StartupResult::Quit;
+    Report(orvanelmod::WriteVmt());
+  }
+  Report(orvanelmod::SaveConfig());
+  return StartupResult::Ready;
+}
+
+}  // namespace app

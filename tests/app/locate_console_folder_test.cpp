@@ -1,0 +1,257 @@
+#include "app/locate_console_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "app/orvanelmod.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+
+namespace {
+
+using app::StartupResult;
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A program folder and a game folder in temporary folders; the dialog and
+// the message box are replaced by recorders.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.isValid());
+    ASSERT_TRUE(game_.isValid());
+    orvanelmod::SetProgramFolder(program_.path());
+    orvanelmod::ConsolePath.clear();
+    previousDialog_ = platform::SetOpenFileHandler([this](const platform::OpenFileRequest& request) {
+      requests_.push_back(request);
+      return answer_;
+    });
+    previousBox_ = platform::SetMessageBoxHandler([this](const QString& text) { messages_ << text; });
+  }
+  void TearDown() override {
+    platform::SetOpenFileHandler(previousDialog_);
+    platform::SetMessageBoxHandler(previousBox_);
+    orvanelmod::SetProgramFolder({});
+    orvanelmod::ConsolePath.clear();
+  }
+
+  QString GamePath() const { return game_.path(); }
+  QString Materials() const { return GamePath() + QStringLiteral("/cstrike/materials"); }
+  QString Console() const { return Materials() + QStringLiteral("/console"); }
+  QString Vmt() const { return Console() + QStringLiteral("/background01.vmt"); }
+  QString ConfigPath() const { return program_.filePath(QStringLiteral("config.dat")); }
+
+  StartupResult Run() {
+    platform::OpenFileDialog cm;
+    cm.fileName = QStringLiteral("left from before");
+    return app::LocateConsoleFolder(cm);
+  }
+
+  QTemporaryDir program_;
+  QTemporaryDir game_;
+  QString answer_;  // what the dialog hands back
+  std::vector<platform::OpenFileRequest> requests_;
+  QStringList messages_;
+
+ private:
+  platform::OpenFileHandler previousDialog_;
+  platform::MessageBoxHandler previousBox_;
+};
+
+enum class ConfigBefore { None, Empty, Remembered, Stale };
+enum class Tree { CstrikeOnly, Materials, Console };
+enum class ConfigAfter { Unchanged, Absent, NewPath };
+
+struct FlowRow {
+  const char* name;
+  ConfigBefore config;
+  Tree tree;
+  QString answer;  // %1 is the game folder
+  bool dialog;
+  QStringList messages;
+  StartupResult result;
+  bool vmtWritten;
+  ConfigAfter configAfter;
+};
+
+TEST_F(StartupTest, Flows) {
+  const QString noHl2 = QStringLiteral("Cant locate hl2.exe file. Quitting...");
+  const QString noMaterials = QStringLiteral("Cant locate cstrike\\materials\\ folder. Quitting...");
+  const FlowRow rows[] = {
+      {"remembered folder present", ConfigBefore::Remembered, Tree::Console, {}, false, {}, StartupResult::Ready, false,
+       ConfigAfter::Unchanged},
+      {"first run", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {}, StartupResult::Ready, true,
+       ConfigAfter::NewPath},
+      {"console folder present without material file", ConfigBefore::None, Tree::Console, QStringLiteral("%1/hl2.exe"),
+       true, {}, StartupResult::Ready, false, ConfigAfter::NewPath},
+      {"remembered folder deleted", ConfigBefore::Stale, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {},
+       StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"empty config.dat asks again", ConfigBefore::Empty, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {},
+       StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"seven-character name counts as hl2.exe", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/abc.exe"), true,
+       {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"dialog cancelled", ConfigBefore::None, Tree::Materials, QString(), true, {noHl2}, StartupResult::Quit, false,
+       ConfigAfter::Absent},
+      {"no cstrike/materials", ConfigBefore::Stale, Tree::CstrikeOnly, QStringLiteral("%1/hl2.exe"), true, {noMaterials},
+       StartupResult::Quit, false, ConfigAfter::Unchanged},
+      {"longer name leaves a wrong folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/launcher.exe"), true,
+       {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"name shorter than 8 characters", ConfigBefore::None, Tree::Materials, QStringLiteral("/h.exe"), true,
+       {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+  };
+  for (const FlowRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Fresh folders for every row.
+    QDir(GamePath()).removeRecursively();
+    QDir().mkpath(GamePath() + QStringLiteral("/cstrike"));
+    if (row.tree != Tree::CstrikeOnly) QDir().mkpath(Materials());
+    if (row.tree == Tree::Console) QDir().mkpath(Console());
+    QFile::remove(ConfigPath());
+    QByteArray configBefore;
+    switch (row.config) {
+      case ConfigBefore::None: break;
+      case ConfigBefore::Empty: configBefore = ""; break;
+      case ConfigBefore::Remembered: configBefore = Console().toLocal8Bit() + "\r\n"; break;
+      case ConfigBefore::Stale: configBefore = (GamePath() + QStringLiteral("/gone/console")).toLocal8Bit() + "\r\n"; break;
+    }
+    if (row.config != ConfigBefore::None) {
+      ASSERT_TRUE(WriteAll(ConfigPath(), configBefore));
+    }
+    requests_.clear();
+    messages_.clear();
+    answer_ = row.answer.contains(QStringLiteral("%1")) ? row.answer.arg(GamePath()) : row.answer;
+    orvanelmod::ConsolePath.clear();
+
+    EXPECT_EQ(Run(), row.result);
+
+    ASSERT_EQ(requests_.size(), row.dialog ? 1u : 0u);
+    if (row.dialog) {
+      EXPECT_EQ(requests_[0].title, QStringLiteral("Locate Your hl2.exe file."));
+      EXPECT_EQ(requests_[0].filter, QStringLiteral("hl2.exe (hl2.exe)|hl2.exe"));
+      EXPECT_TRUE(requests_[0].fileName.isEmpty());
+    }
+    EXPECT_EQ(messages_, row.messages);
+    if (row.result == StartupResult::Ready) {
+      EXPECT_EQ(orvanelmod::ConsolePath, Console());
+      EXPECT_TRUE(QFileInfo(Console()).isDir());
+    } else if (row.tree == Tree::Materials) {
+      EXPECT_FALSE(QFileInfo::exists(Console()));
+    }
+    if (row.vmtWritten) {
+      EXPECT_EQ(ReadAll(Vmt()).size(), 117);
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(Vmt()));
+    }
+    switch (row.configAfter) {
+      case ConfigAfter::Unchanged: EXPECT_EQ(ReadAll(ConfigPath()), configBefore); break;
+      case ConfigAfter::Absent: EXPECT_FALSE(QFileInfo::exists(ConfigPath())); break;
+      case ConfigAfter::NewPath: EXPECT_EQ(ReadAll(ConfigPath()), Console().toLocal8Bit() + "\r\n"); break;
+    }
+  }
+}
+
+TEST_F(StartupTest, RememberedFolderIsUsedExactlyAsStored) {
+  // A line that ends in a separator and spaces names an existing folder too.
+  QDir().mkpath(Console());
+  const QString remembered = Console() + QStringLiteral("/ ");
+  QDir().mkpath(remembered);
+  ASSERT_TRUE(WriteAll(ConfigPath(), remembered.toLocal8Bit() + "\r\n"));
+  EXPECT_EQ(Run(), StartupResult::Ready);
+  EXPECT_EQ(orvanelmod::ConsolePath, remembered);
+  EXPECT_TRUE(requests_.empty());
+}
+
+TEST_F(StartupTest, ConfigIsThePathAndCrLf) {
+  // The same path length as the example D:\Games\HL2\cstrike\materials\console:
+  // a 12-character game folder gives a 38-character path and 40 bytes.
+  QTemporaryDir shortGame(QStringLiteral("/tmp/gXXXXXX"));
+  if (!shortGame.isValid() || shortGame.path().size() != 12) GTEST_SKIP() << "no short temporary folder";
+  QDir().mkpath(shortGame.path() + QStringLiteral("/cstrike/materials"));
+  answer_ = shortGame.path() + QStringLiteral("/hl2.exe");
+
+  EXPECT_EQ(Run(), StartupResult::Ready);
+  const QByteArray config = ReadAll(ConfigPath());
+  EXPECT_EQ(orvanelmod::ConsolePath.size(), 38);
+  EXPECT_EQ(config.size(), 40);
+  EXPECT_EQ(config, (shortGame.path() + QStringLiteral("/cstrike/materials/console")).toLocal8Bit() + "\r\n");
+  EXPECT_EQ(ReadAll(shortGame.path() + QStringLiteral("/cstrike/materials/console/background01.vmt")).size(), 117);
+}
+
+TEST_F(StartupTest, ConsoleFolderThatCannotBeCreatedIsReportedAndEndsStartup) {
+  // "materials" is a file: it passes the existence test, but nothing can be
+  // created inside it.
+  QDir().mkpath(GamePath() + QStringLiteral("/cstrike"));
+  ASSERT_TRUE(WriteAll(Materials(), "not a folder"));
+  answer_ = GamePath() + QStringLiteral("/hl2.exe");
+
+  EXPECT_EQ(Run(), StartupResult::Quit);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Cannot create folder ") + Console())) << messages_[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
+}
+
+TEST_F(StartupTest, MaterialFileThatCannotBeWrittenIsReportedAndStartupGoesOn) {
+  // A game folder so deep that the console folder can still be made but the
+  // material file's path is longer than the system allows.
+  constexpr std::size_t kPathMax = 4096;
+  QString deep = GamePath();
+  const std::size_t target = kPathMax - 11 - 26;  // console path of 4085 characters
+  while (static_cast<std::size_t>(deep.size()) + 201 <= target) deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+  deep += QLatin1Char('/') + QString(static_cast<qsizetype>(target) - deep.size() - 1, QLatin1Char('e'));
+  ASSERT_EQ(static_cast<std::size_t>(deep.size()), target);
+  std::filesystem::create_directories(QFile::encodeName(deep + QStringLiteral("/cstrike/materials")).toStdString());
+  answer_ = deep + QStringLiteral("/hl2.exe");
+
+  EXPECT_EQ(Run(), StartupResult::Ready);
+  const QString console = deep + QStringLiteral("/cstrike/materials/console");
+  EXPECT_EQ(orvanelmod::ConsolePath, console);
+  EXPECT_TRUE(QFileInfo(console).isDir());
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("background01.vmt"))) << messages_[0].toStdString();
+  EXPECT_EQ(ReadAll(ConfigPath()), console.toLocal8Bit() + "\r\n");
+}
+
+TEST_F(StartupTest, ConfigThatCannotBeWrittenIsReportedAndStartupGoesOn) {
+  const QString notAFolder = program_.filePath(QStringLiteral("plain"));
+  ASSERT_TRUE(WriteAll(notAFolder, "x"));
+  orvanelmod::SetProgramFolder(notAFolder);
+  QDir().mkpath(Materials());
+  answer_ = GamePath() + QStringLiteral("/hl2.exe");
+
+  EXPECT_EQ(Run(), StartupResult::Ready);
+  EXPECT_EQ(orvanelmod::ConsolePath, Console());
+  EXPECT_EQ(ReadAll(Vmt()).size(), 117);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(notAFolder + QStringLiteral("/config.dat"))) << messages_[0].toStdString();
+}
+
+TEST_F(StartupTest, UnreadableConfigIsReportedThenTheGameIsAskedFor) {
+  ASSERT_TRUE(QDir(program_.path()).mkdir(QStringLiteral("config.dat")));
+  QDir().mkpath(Materials());
+  answer_ = GamePath() + QStringLiteral("/hl2.exe");
+
+  EXPECT_EQ(Run(), StartupResult::Ready);
+  EXPECT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(orvanelmod::ConsolePath, Console());
+  // One message for reading it, one for failing to replace it.
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_TRUE(messages_[0].contains(ConfigPath())) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[1].contains(ConfigPath())) << messages_[1].toStdString();
+  EXPECT_TRUE(QFileInfo(ConfigPath()).isDir());
+}
+
+}  // namespace
