@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/fonts.h"
 #include "platform/screen.h"
 
@@ -69,6 +71,21 @@ int CountPixels(const QImage& image, const QRect& rect, QRgb rgb) {
   for (int y = r.top(); y <= r.bottom(); ++y) {
     for (int x = r.left(); x <= r.right(); ++x) {
       if (PixelAt(image, x, y) == (rgb | 0xFF000000u)) ++count;
+    }
+  }
+  return count;
+}
+
+int CountPixelsNear(const QImage& image, const QRect& rect, QRgb rgb, int tolerance) {
+  int count = 0;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(rgb)) <= tolerance && std::abs(qGreen(p) - qGreen(rgb)) <= tolerance &&
+          std::abs(qBlue(p) - qBlue(rgb)) <= tolerance) {
+        ++count;
+      }
     }
   }
   return count;

@@ -45,6 +45,9 @@ QRgb PixelAt(const QImage& image, int x, int y);
 
 // Counts the pixels of `rect` in `image` that show `rgb` exactly.
 int CountPixels(const QImage& image, const QRect& rect, QRgb rgb);
+// Counts the pixels of `rect` whose every channel lies within `tolerance` of
+// `rgb`'s (for anti-aliased text).
+int CountPixelsNear(const QImage& image, const QRect& rect, QRgb rgb, int tolerance);
 
 // A recorded mouse event.
 struct MouseArgs {
