@@ -34,7 +34,7 @@ int LoadBundledFonts() {
 
 FontValue DefaultHostFont() {
   FontValue font;
-  font.name = QStringLiteral("Tahoma");
+  font.name = QStringLiteral("MS Sans Serif");
   font.size = 8.25f;
   font.weight = 400;
   return font;

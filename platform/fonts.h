@@ -30,7 +30,9 @@ inline constexpr char kBundledFontFolder[] = "/usr/share/wine/fonts/";
 int LoadBundledFonts();
 
 // The font a host window has when its layout leaves it at the platform's
-// default: "Tahoma", 8.25 points, weight 400.
+// default: "MS Sans Serif", 8.25 points, weight 400. It is not bundled: its
+// text falls back to a similar face. Layouts store every font setting that
+// differs from it ("Tahoma" included).
 FontValue DefaultHostFont();
 
 QFont ToQFont(const FontValue& font);

@@ -4,15 +4,24 @@
 // application's window layouts.
 
 #include <QImage>
+#include <QString>
+#include <QStringList>
 #include <QPoint>
 #include <QRgb>
 #include <QWidget>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "platform/font_value.h"
 #include "platform/ole_color.h"
 #include "platform/property_bag.h"
+
+// Readable test failures for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
 
 namespace testing_support {
 
