@@ -36,6 +36,7 @@ elboton::elboton(QWidget* parent) : SkinnedControl(parent) {
   SetDesignSize(kDesignWidthTwips, kDesignHeightTwips);
   ControlSurface::SetBackColor(kDefaultBackColor);
   ControlSurface::SetFont(DesignFont());
+  setFocusPolicy(Qt::StrongFocus);  // takes the focus by click and by Tab, as a button does
 
   shadow1_ = new platform::Label(this);  // created first: it lies beneath the caption
   shadow1_->SetAutoSize(true);

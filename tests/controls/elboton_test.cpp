@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "controls/caption_placement.h"
@@ -156,6 +160,23 @@ TEST(Elboton, PlacesTheCaptionCentredOrAtSix) {
   EXPECT_EQ(button.shadow1().Left(), 7.0f);
   button.Move(0, 0, 3000, 360);
   EXPECT_EQ(button.label().Left(), 6.0f) << "whatever the width";
+}
+
+TEST(Elboton, ShowingAndFocusingPlaceTheCaptionAgain) {
+  QFocusEvent focus_in(QEvent::FocusIn);
+  std::optional<ScopedTwipsPerPixel> scale(std::in_place, 15.0f);
+  Placed placed(1800);
+  elboton& button = placed.button;
+  button.SetCenterCaption(true);
+  const float width = button.label().Width();
+  ASSERT_EQ(button.label().Left(), controls::CenteredCaptionLeft(1800, 15, width));
+
+  scale.emplace(12.0f);  // the screen's scale changes under the button
+  placed.window.show();
+  EXPECT_EQ(button.label().Left(), controls::CenteredCaptionLeft(1800, 12, width)) << "placed when shown";
+  scale.emplace(15.0f);
+  QApplication::sendEvent(&button, &focus_in);
+  EXPECT_EQ(button.label().Left(), controls::CenteredCaptionLeft(1800, 15, width)) << "placed on focus";
 }
 
 TEST(Elboton, ACaptionAsTallAsTheButtonKeepsItsTop) {

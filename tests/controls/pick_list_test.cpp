@@ -90,4 +90,12 @@ TEST(PickList, RemovingAndClearingKeepTheSelectionSound) {
   EXPECT_EQ(list.ListIndex(), -1);
 }
 
+TEST(PickList, HoldsNoMoreEntriesThanSixteenBitPositionsCount) {
+  PickList list;
+  for (int i = 0; i < PickList::kMaxEntries; ++i) list.addItem(QString());
+  ASSERT_EQ(list.ListCount(), PickList::kMaxEntries);
+  list.AddItem(QStringLiteral("one too many"));
+  EXPECT_EQ(list.ListCount(), PickList::kMaxEntries);
+}
+
 }  // namespace
