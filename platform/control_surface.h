@@ -86,6 +86,7 @@ class ControlSurface : public QWidget, private DrawingTarget {
  public:
   enum class Unit { Twips, Pixels };
 
+  // A new surface is 0 x 0, in the window colour, enabled, with no lines.
   explicit ControlSurface(QWidget* parent = nullptr, Unit unit = Unit::Twips);
   ~ControlSurface() override;
 
@@ -119,7 +120,9 @@ class ControlSurface : public QWidget, private DrawingTarget {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
 
-  // The font in which the surface measures text.
+  // The font in which the surface measures text (see fonts.h): the height
+  // of one line of `text` (the font's cell, the same for every text) and its
+  // width, in pixels.
   const FontValue& Font() const { return font_; }
   void SetFont(const FontValue& font) { font_ = font; }
   int TextHeight(const QString& text) const;

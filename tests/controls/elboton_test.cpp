@@ -132,6 +132,10 @@ TEST(Elboton, HeightIsFixedAndWidthHasAMinimum) {
     EXPECT_FLOAT_EQ(button.lineB(0).X1(), r.right_at) << r.name;
     EXPECT_FLOAT_EQ(button.lineB(0).X2(), r.right_at) << r.name;
     EXPECT_EQ(button.ScaleHeight(), r.scale_height) << r.name;
+    // Whatever the fraction, the top line covers every column and the right
+    // line stands on the last one.
+    EXPECT_EQ(button.lineA(0).Pixels().size(), static_cast<std::size_t>(button.ScaleWidth())) << r.name;
+    EXPECT_EQ(button.lineB(0).Pixels().front().x(), static_cast<int>(button.ScaleWidth()) - 1) << r.name;
     // Vertical ends never move.
     EXPECT_EQ(button.lineA(1).Y2(), 23.0f) << r.name;
     EXPECT_EQ(button.lineB(0).Y2(), 23.0f) << r.name;
