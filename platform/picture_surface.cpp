@@ -61,6 +61,11 @@ int PictureSurface::BorderPixels() const {
   return appearance_ == kAppearanceFlat ? 1 : 2;
 }
 
+QSize PictureSurface::InnerSize() const {
+  const int border = BorderPixels();
+  return {std::max(0, width() - 2 * border), std::max(0, height() - 2 * border)};
+}
+
 float PictureSurface::UnitsPerPixelX() const {
   return unit_ == ContainerUnit::Twips ? TwipsPerPixelX() : 1.0f;
 }
@@ -155,8 +160,7 @@ void PictureSurface::ResizeOuter(int widthPx, int heightPx) {
 }
 
 void PictureSurface::FitImageToInner() {
-  const int border = BorderPixels();
-  const QSize inner(std::max(0, width() - 2 * border), std::max(0, height() - 2 * border));
+  const QSize inner = InnerSize();
   if (image_.size() == inner) return;
   if (inner.isEmpty()) {
     image_ = QImage();

@@ -53,8 +53,8 @@ class PictureSurface : public QWidget {
   void SetHeight(float value);
 
   // Inner size in pixels: the size of the persistent image.
-  float ScaleWidth() const { return static_cast<float>(image_.width()); }
-  float ScaleHeight() const { return static_cast<float>(image_.height()); }
+  float ScaleWidth() const { return static_cast<float>(InnerSize().width()); }
+  float ScaleHeight() const { return static_cast<float>(InnerSize().height()); }
 
   ContainerUnit containerUnit() const { return unit_; }
   void SetContainerUnit(ContainerUnit unit) { unit_ = unit; }
@@ -100,6 +100,7 @@ class PictureSurface : public QWidget {
 
  private:
   int BorderPixels() const;
+  QSize InnerSize() const;
   float UnitsPerPixelX() const;
   float UnitsPerPixelY() const;
   void ResizeOuter(int widthPx, int heightPx);

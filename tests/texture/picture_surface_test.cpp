@@ -63,10 +63,11 @@ TEST_P(PictureSurfaceSizes, OuterAndInnerSizeAndImage) {
   EXPECT_FLOAT_EQ(s.Height(), c.height);
   EXPECT_FLOAT_EQ(s.ScaleWidth(), c.scaleWidth);
   EXPECT_FLOAT_EQ(s.ScaleHeight(), c.scaleHeight);
-  EXPECT_EQ(s.Image().width(), static_cast<int>(c.scaleWidth));
-  EXPECT_EQ(s.Image().height(), static_cast<int>(c.scaleHeight));
   if (c.scaleWidth > 0 && c.scaleHeight > 0) {
+    EXPECT_EQ(s.Image().size(), QSize(static_cast<int>(c.scaleWidth), static_cast<int>(c.scaleHeight)));
     EXPECT_EQ(s.Image().format(), QImage::Format_RGB32);
+  } else {
+    EXPECT_TRUE(s.Image().isNull());
   }
 }
 
@@ -81,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"TwipsPreview", U::Twips, 15, 0, 0, 15360, 7680, 15360, 7680, 1024, 512},
         SizeCase{"TwipsRoundToWholePixels", U::Twips, 15, 0, 0, 1000, 20, 1005, 15, 67, 1},
         SizeCase{"TwipsAt120Dpi", U::Twips, 12, 0, 0, 1200, 240, 1200, 240, 100, 20},
-        SizeCase{"NegativeIsEmpty", U::Pixels, 15, 0, 0, -5, 8, 0, 8, 0, 0},
-        SizeCase{"BorderLargerThanSurface", U::Pixels, 15, 1, 1, 3, 3, 3, 3, 0, 0}),
+        SizeCase{"NegativeIsEmpty", U::Pixels, 15, 0, 0, -5, 8, 0, 8, 0, 8},
+        SizeCase{"BorderLargerThanSurface", U::Pixels, 15, 1, 1, 3, 8, 3, 8, 0, 4}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PictureSurface, NotANumberLeavesTheSizeAlone) {
