@@ -28,6 +28,7 @@
 #include "texture/progress.h"
 #include "texture/texture_state.h"
 #include "texture/vtf_file.h"
+#include "texture/vtf_records.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ bool RunOne(const QImage& picture, int side) {
   vtfmod::BindProgress([&clock] { return &clock; });
   auto previous = platform::SetDoEventsObserver([&clock] { clock.Yielded(); });
   const auto buildStart = Clock::now();
-  const platform::Status built = vtfmod::BuildVtf(src, work, 0x2000, 15, 1);
+  const platform::Status built = vtfmod::BuildVtf(
+      src, work, static_cast<std::int32_t>(vtf::kFlagEightBitAlpha), vtf::Code(vtf::VtfImageFormat::DXT5), 1);
   const auto buildDone = Clock::now();
   platform::SetDoEventsObserver(previous);
   vtfmod::BindProgress({});

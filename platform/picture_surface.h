@@ -56,7 +56,7 @@ class PictureSurface : public QWidget {
   float ScaleWidth() const { return static_cast<float>(InnerSize().width()); }
   float ScaleHeight() const { return static_cast<float>(InnerSize().height()); }
 
-  ContainerUnit containerUnit() const { return unit_; }
+  ContainerUnit Container() const { return unit_; }
   void SetContainerUnit(ContainerUnit unit) { unit_ = unit; }
 
   std::int16_t ScaleMode() const { return scaleMode_; }

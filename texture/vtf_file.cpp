@@ -8,8 +8,14 @@
 namespace vtfmod {
 namespace {
 
-constexpr qsizetype kDepthTailPadding = 15;  // after Depth in the 80-byte header
-constexpr qsizetype kShortTailPadding = 1;   // the last byte of the 64-byte header
+// The header's fields, Signature to LoHeight, take 63 bytes; then come one
+// zero byte, or Depth (2 bytes) and 15 zero bytes.
+constexpr qsizetype kHeaderFieldBytes = 4 + 2 * 4 + 4 + 2 + 2 + 4 + 2 + 2 + 4 + 3 * 4 + 4 + 4 + 4 + 1 + 4 + 1 + 1;
+constexpr qsizetype kShortTailPadding = 1;
+constexpr qsizetype kDepthBytes = 2;
+constexpr qsizetype kDepthTailPadding = 15;
+static_assert(kHeaderFieldBytes + kShortTailPadding == vtf::kHeaderSizeV71);
+static_assert(kHeaderFieldBytes + kDepthBytes + kDepthTailPadding == vtf::kHeaderSizeV72);
 
 void PutHeader(ByteWriter& out, const vtf::VtfHeader& h, std::int16_t depth) {
   out.put_bytes(h.Signature.data(), static_cast<qsizetype>(h.Signature.size()));
@@ -72,6 +78,10 @@ platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes) {
   QByteArray out;
   ByteWriter writer(out);
   PutHeader(writer, h, texture.Depth);
+  if (out.size() != h.HeaderSize) {
+    return platform::Status::Error(
+        QStringLiteral("The header holds %1 bytes but says %2.").arg(out.size()).arg(h.HeaderSize));
+  }
   writer.put_bytes(texture.LowResData.data(), static_cast<qsizetype>(texture.LowResData.size()));
   for (std::size_t level = 0; level < texture.Mipmaps.size(); ++level) {
     for (std::int32_t frame = 0; frame < h.Frames; ++frame) {

@@ -16,6 +16,7 @@
 #include "texture/build.h"
 #include "texture/texture_state.h"
 #include "texture/vtf_file.h"
+#include "texture/vtf_records.h"
 #include "texture_test_support.h"
 
 namespace {
@@ -62,7 +63,8 @@ TEST_P(AppTextures, FileHasTheGoldenLayoutAndTheFullSizeLevelDecodesFaithfully) 
   texture_test::RecordingBar bar(log);
   {
     texture_test::ProgressRecorder recorder(&bar, log);
-    ASSERT_TRUE(vtfmod::BuildVtf(src, work, 0x2000, 15, 1).ok());
+    ASSERT_TRUE(vtfmod::BuildVtf(src, work, static_cast<std::int32_t>(vtf::kFlagEightBitAlpha),
+                                 vtf::Code(vtf::VtfImageFormat::DXT5), 1).ok());
   }
   EXPECT_EQ(bar.Max(), c.levels);
   EXPECT_EQ(bar.Value(), c.levels);

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/screen.h"
 #include "texture/texture_state.h"
+#include "texture/vtf_records.h"
 #include "texture/vtf_file.h"
 #include "texture_test_support.h"
 
@@ -24,8 +25,8 @@ using texture_test::ProgressRecorder;
 using texture_test::Quadrants;
 using texture_test::RecordingBar;
 
-constexpr std::int32_t kEightBitAlpha = 0x2000;
-constexpr std::int32_t kDxt5 = 15;
+constexpr auto kEightBitAlpha = static_cast<std::int32_t>(vtf::kFlagEightBitAlpha);
+constexpr std::int32_t kDxt5 = vtf::Code(vtf::VtfImageFormat::DXT5);
 
 QByteArray HeldBytes() {
   QByteArray bytes;

@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BakeIncomplete,
     testing::Values(
         IncompleteCase{"NothingBuilt", [](TextureState& t) { t = TextureState{}; }},
+        IncompleteCase{"HeaderSizeDisagrees", [](TextureState& t) { t.VtfHeader.HeaderSize = 80; }},
         IncompleteCase{"CountDisagrees", [](TextureState& t) { t.VtfHeader.MipmapCount = 3; }},
         IncompleteCase{"LevelWithoutFace", [](TextureState& t) { t.Mipmaps[1].Frame[0].Face.clear(); }},
         IncompleteCase{"MoreFramesThanLevelsHave", [](TextureState& t) { t.VtfHeader.Frames = 2; }},
