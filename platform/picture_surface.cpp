@@ -1,7 +1,6 @@
 #include "platform/picture_surface.h"
 
 #include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 

@@ -18,8 +18,10 @@
 // content at the top-left and fills new area with BackColor.
 //
 // ScaleMode, BorderStyle, Appearance and AutoSize are the usual picture-box
-// settings (defaults: 3 pixels, 1 fixed single, 1 3D, off). AutoSize on
-// makes setting Picture resize the surface to the picture.
+// settings (defaults: 3 pixels, 1 fixed single, 1 3D, off). ScaleMode is
+// kept for those who check it; drawing coordinates and the inner size are
+// always pixels. AutoSize on makes setting Picture resize the surface to
+// the picture.
 
 #include <QImage>
 #include <QWidget>
