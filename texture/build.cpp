@@ -5,6 +5,7 @@
 
 #include "platform/message_box.h"
 #include "texture/compression.h"
+#include "texture/dxt_encoder.h"
 #include "texture/mipmaps.h"
 #include "texture/progress.h"
 #include "texture/texture_state.h"
@@ -39,15 +40,9 @@ bool ToSide(float value, std::int32_t& side) {
   return true;
 }
 
-bool IsDxtFormat(std::int32_t format) {
-  return format == vtf::Code(vtf::VtfImageFormat::DXT1) ||
-         format == vtf::Code(vtf::VtfImageFormat::DXT3) ||
-         format == vtf::Code(vtf::VtfImageFormat::DXT5);
-}
-
 platform::Status CheckRanges(const platform::PictureSurface& src, std::int32_t hiFormat,
                              std::int32_t& width, std::int32_t& height) {
-  if (!IsDxtFormat(hiFormat)) {
+  if (!EncoderFor(hiFormat).known()) {
     return platform::Status::Error(
         QStringLiteral("Image format %1 cannot be built: the levels can be DXT1 (13), DXT3 (14) "
                        "or DXT5 (15).")

@@ -4,33 +4,11 @@
 
 #include "platform/events.h"
 #include "texture/dxt/dxt_squish.h"
-#include "texture/dxt_quality.h"
+#include "texture/dxt_encoder.h"
 #include "texture/progress.h"
 
 namespace vtfmod {
 namespace {
-
-using Compressor = std::int32_t (*)(const std::uint8_t*, std::int32_t, std::int32_t,
-                                    std::uint8_t*, std::int32_t);
-using SizeOf = double (*)(std::int32_t, std::int32_t, std::int32_t);
-
-struct Encoder {
-  Compressor compress = nullptr;
-  SizeOf size = nullptr;
-};
-
-Encoder EncoderFor(std::int32_t hiFormat) {
-  switch (hiFormat) {
-    case vtf::Code(vtf::VtfImageFormat::DXT1):
-      return {dxt::Compress_Dxt1_Image, dxt::Get_Dxt1_Buffer_Size};
-    case vtf::Code(vtf::VtfImageFormat::DXT3):
-      return {dxt::Compress_Dxt3_Image, dxt::Get_Dxt3_Buffer_Size};
-    case vtf::Code(vtf::VtfImageFormat::DXT5):
-      return {dxt::Compress_Dxt5_Image, dxt::Get_Dxt5_Buffer_Size};
-    default:
-      return {};
-  }
-}
 
 // Reads the bar's value and writes it back plus one; the bar is asked for
 // anew for the read and for the write.
@@ -80,11 +58,11 @@ platform::Status CompressMipmaps(TextureState& texture, std::int32_t hiFormat) {
                                        .arg(texture.Mipmaps.size())
                                        .arg(count));
   }
-  const Encoder encoder = EncoderFor(hiFormat);
+  const DxtEncoder encoder = EncoderFor(hiFormat);
   for (int i = count - 1; i >= 0; --i) {
     platform::DoEvents();
     if (platform::Status stepped = StepProgress(); !stepped.ok()) return stepped;
-    if (encoder.compress == nullptr) continue;
+    if (!encoder.known()) continue;
 
     vtf::VtfMipmap& level = texture.Mipmaps[static_cast<std::size_t>(i)];
     vtf::VtfFace* face = FirstFace(level);

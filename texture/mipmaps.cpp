@@ -4,8 +4,7 @@
 #include <limits>
 
 #include "platform/events.h"
-#include "texture/dxt/dxt_squish.h"
-#include "texture/dxt_quality.h"
+#include "texture/dxt_encoder.h"
 #include "texture/level_capture.h"
 
 namespace vtfmod {
@@ -14,16 +13,8 @@ namespace {
 // The DXT library's byte count of a level, or 0 for a format it does not
 // make.
 double LevelDataSize(std::int32_t hiFormat, std::int32_t width, std::int32_t height) {
-  switch (hiFormat) {
-    case vtf::Code(vtf::VtfImageFormat::DXT1):
-      return dxt::Get_Dxt1_Buffer_Size(width, height, kDxtQuality);
-    case vtf::Code(vtf::VtfImageFormat::DXT3):
-      return dxt::Get_Dxt3_Buffer_Size(width, height, kDxtQuality);
-    case vtf::Code(vtf::VtfImageFormat::DXT5):
-      return dxt::Get_Dxt5_Buffer_Size(width, height, kDxtQuality);
-    default:
-      return 0.0;
-  }
+  const DxtEncoder encoder = EncoderFor(hiFormat);
+  return encoder.known() ? encoder.size(width, height, kDxtQuality) : 0.0;
 }
 
 }  // namespace

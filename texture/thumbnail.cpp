@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "texture/dxt/dxt_squish.h"
-#include "texture/dxt_quality.h"
+#include "texture/dxt_encoder.h"
 #include "texture/level_capture.h"
 
 namespace vtfmod {
