@@ -1,0 +1,282 @@
+#include "texture/dxt/dxt_squish.h"
+
+#include <squish.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Bgrx {
+  std::uint8_t b, g, r, x;
+};
+
+// A width x height picture in the library's layout, one colour per pixel
+// from `colour(x, y)`.
+template <typename F>
+Bytes Picture(int width, int height, F colour) {
+  Bytes px;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Bgrx c = colour(x, y);
+      px.push_back(c.b);
+      px.push_back(c.g);
+      px.push_back(c.r);
+      px.push_back(c.x);
+    }
+  }
+  return px;
+}
+
+Bytes Solid(int width, int height, Bgrx c) {
+  return Picture(width, height, [c](int, int) { return c; });
+}
+
+// A smooth picture with every channel in use.
+Bytes Gradient(int width, int height) {
+  return Picture(width, height, [](int x, int y) {
+    return Bgrx{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(128 + 100 * std::sin(x * 0.2)),
+                static_cast<std::uint8_t>(y * 5), 255};
+  });
+}
+
+// Decodes blocks with libsquish into r, g, b, a bytes per pixel.
+Bytes Decode(const Bytes& blocks, int width, int height, int flags) {
+  Bytes rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  squish::DecompressImage(rgba.data(), width, height, blocks.data(), flags);
+  return rgba;
+}
+
+// ---------------------------------------------------------------- sizes
+
+struct SizeCase {
+  std::string name;
+  std::int32_t width, height;
+  double dxt1, dxt35;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferSizes : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(BufferSizes, BlocksAcrossTimesBlocksDownTimesBlockBytes) {
+  const SizeCase& c = GetParam();
+  EXPECT_EQ(dxt::Get_Dxt1_Buffer_Size(c.width, c.height, dxt::kDxtClusterFit), c.dxt1);
+  EXPECT_EQ(dxt::Get_Dxt3_Buffer_Size(c.width, c.height, dxt::kDxtClusterFit), c.dxt35);
+  EXPECT_EQ(dxt::Get_Dxt5_Buffer_Size(c.width, c.height, dxt::kDxtClusterFit), c.dxt35);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BufferSizes,
+    testing::Values(SizeCase{"OneByOne", 1, 1, 8, 16}, SizeCase{"TwoByTwo", 2, 2, 8, 16},
+                    SizeCase{"FourByFour", 4, 4, 8, 16}, SizeCase{"FiveByFive", 5, 5, 32, 64},
+                    SizeCase{"EightByThree", 8, 3, 16, 32},
+                    SizeCase{"Thumbnail16x11", 16, 11, 96, 192},
+                    SizeCase{"Side1024", 1024, 1024, 524288, 1048576},
+                    SizeCase{"Side2048", 2048, 2048, 2097152, 4194304},
+                    SizeCase{"Wide2048x100", 2048, 100, 102400, 204800},
+                    SizeCase{"Largest", 32767, 32767, 536870912, 1073741824},
+                    SizeCase{"NoWidth", 0, 5, 0, 0}, SizeCase{"Negative", 4, -4, 0, 0}),
+    [](const auto& info) { return info.param.name; });
+
+// ----------------------------------------------------------- compression
+
+TEST(CompressDxt, ChannelsArriveAsBlueGreenRedFourth) {
+  // Pure colours survive DXT exactly; a swapped red and blue would show.
+  const Bytes px = Picture(8, 4, [](int x, int) {
+    return x < 4 ? Bgrx{0, 0, 255, 255} : Bgrx{255, 0, 0, 255};  // red, then blue
+  });
+  Bytes out(64);
+  ASSERT_EQ(dxt::Compress_Dxt5_Image(px.data(), 8, 4, out.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  const Bytes rgba = Decode(out, 8, 4, squish::kDxt5);
+  EXPECT_EQ((std::array{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ((std::array{rgba[28], rgba[29], rgba[30], rgba[31]}), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+}
+
+TEST(CompressDxt, TilesGoLeftToRightThenDown) {
+  // An 8 x 8 picture of four single-coloured quadrants: one block each.
+  const std::array<Bgrx, 4> quadrant = {Bgrx{0, 0, 255, 255}, Bgrx{0, 255, 0, 255},
+                                        Bgrx{255, 0, 0, 255}, Bgrx{255, 255, 255, 255}};
+  const Bytes px = Picture(8, 8, [&](int x, int y) { return quadrant[(y / 4) * 2 + x / 4]; });
+  Bytes out(32);
+  ASSERT_EQ(dxt::Compress_Dxt1_Image(px.data(), 8, 8, out.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  for (std::size_t block = 0; block < 4; ++block) {
+    std::array<std::uint8_t, 64> rgba{};
+    squish::Decompress(rgba.data(), out.data() + block * 8, squish::kDxt1);
+    EXPECT_EQ(rgba[0], quadrant[block].r) << block;
+    EXPECT_EQ(rgba[1], quadrant[block].g) << block;
+    EXPECT_EQ(rgba[2], quadrant[block].b) << block;
+  }
+}
+
+TEST(CompressDxt, PartialTilesRepeatTheLastColumnAndRow) {
+  // 6 x 5: the right blocks hold two blue columns, the bottom blocks one
+  // green row. Repeating them fills those blocks with one colour, so every
+  // decoded pixel of the block, padding included, is exactly that colour.
+  const Bytes px = Picture(6, 5, [](int x, int y) {
+    if (y == 4) return Bgrx{0, 255, 0, 255};
+    return x >= 4 ? Bgrx{255, 0, 0, 255} : Bgrx{0, 0, 255, 255};
+  });
+  Bytes out(64);
+  ASSERT_EQ(dxt::Compress_Dxt5_Image(px.data(), 6, 5, out.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  std::array<std::uint8_t, 64> rgba{};
+  squish::Decompress(rgba.data(), out.data() + 16, squish::kDxt5);  // top right
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(rgba[i * 4 + 2], 255) << "pixel " << i;
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(rgba[i * 4 + 0], 0) << "pixel " << i;
+  squish::Decompress(rgba.data(), out.data() + 32, squish::kDxt5);  // bottom left
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(rgba[i * 4 + 1], 255) << "pixel " << i;
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(rgba[i * 4 + 0], 0) << "pixel " << i;
+}
+
+TEST(CompressDxt, OneByOneFillsItsBlockWithItsColour) {
+  const Bytes px = Solid(1, 1, Bgrx{0, 0, 255, 255});
+  for (auto [compress, flags, bytes] :
+       {std::tuple{&dxt::Compress_Dxt1_Image, int{squish::kDxt1}, 8},
+        std::tuple{&dxt::Compress_Dxt3_Image, int{squish::kDxt3}, 16},
+        std::tuple{&dxt::Compress_Dxt5_Image, int{squish::kDxt5}, 16}}) {
+    Bytes out(static_cast<std::size_t>(bytes));
+    ASSERT_EQ(compress(px.data(), 1, 1, out.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+    std::array<std::uint8_t, 64> rgba{};
+    squish::Decompress(rgba.data(), out.data(), flags);
+    for (std::size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ((std::array{rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]}),
+                (std::array<std::uint8_t, 4>{255, 0, 0, 255}))
+          << "flags " << flags << " pixel " << i;
+    }
+  }
+}
+
+TEST(CompressDxt, FourthByteIsTheAlpha) {
+  const Bytes px = Picture(4, 4, [](int x, int) {
+    return Bgrx{90, 90, 90, static_cast<std::uint8_t>(x < 2 ? 0 : 255)};
+  });
+  Bytes out(16);
+  for (auto [compress, flags] : {std::pair{&dxt::Compress_Dxt3_Image, int{squish::kDxt3}},
+                                 std::pair{&dxt::Compress_Dxt5_Image, int{squish::kDxt5}}}) {
+    ASSERT_EQ(compress(px.data(), 4, 4, out.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+    const Bytes rgba = Decode(out, 4, 4, flags);
+    EXPECT_EQ(rgba[3], 0) << flags;
+    EXPECT_EQ(rgba[15], 255) << flags;
+  }
+}
+
+struct SameAsSquishCase {
+  std::string name;
+  std::int32_t quality;
+  int fitFlag;
+  int format;
+  decltype(&dxt::Compress_Dxt1_Image) compress;
+};
+
+void PrintTo(const SameAsSquishCase& c, std::ostream* os) { *os << c.name; }
+
+class SameAsSquish : public testing::TestWithParam<SameAsSquishCase> {};
+
+TEST_P(SameAsSquish, BlocksEqualLibsquishOnTheSamePixels) {
+  const SameAsSquishCase& c = GetParam();
+  const int w = 32;
+  const int h = 16;
+  const Bytes bgrx = Gradient(w, h);
+  Bytes rgba = bgrx;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+
+  Bytes ours(static_cast<std::size_t>(squish::GetStorageRequirements(w, h, c.format)));
+  Bytes theirs(ours.size());
+  ASSERT_EQ(c.compress(bgrx.data(), w, h, ours.data(), c.quality), dxt::kDxtOk);
+  squish::CompressImage(rgba.data(), w, h, theirs.data(), c.format | c.fitFlag);
+  EXPECT_EQ(ours, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameAsSquish,
+    testing::Values(
+        SameAsSquishCase{"Dxt1Range", dxt::kDxtRangeFit, squish::kColourRangeFit, squish::kDxt1, &dxt::Compress_Dxt1_Image},
+        SameAsSquishCase{"Dxt1Cluster", dxt::kDxtClusterFit, squish::kColourClusterFit, squish::kDxt1, &dxt::Compress_Dxt1_Image},
+        SameAsSquishCase{"Dxt3Cluster", dxt::kDxtClusterFit, squish::kColourClusterFit, squish::kDxt3, &dxt::Compress_Dxt3_Image},
+        SameAsSquishCase{"Dxt5Cluster", dxt::kDxtClusterFit, squish::kColourClusterFit, squish::kDxt5, &dxt::Compress_Dxt5_Image},
+        SameAsSquishCase{"Dxt5Iterative", dxt::kDxtIterativeClusterFit, squish::kColourIterativeClusterFit, squish::kDxt5, &dxt::Compress_Dxt5_Image}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CompressDxt, BadArgumentsWriteNothing) {
+  const Bytes px = Solid(4, 4, Bgrx{1, 2, 3, 255});
+  Bytes out(16, 0xAB);
+  const Bytes untouched = out;
+  EXPECT_EQ(dxt::Compress_Dxt5_Image(nullptr, 4, 4, out.data(), dxt::kDxtClusterFit), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Compress_Dxt5_Image(px.data(), 4, 4, nullptr, dxt::kDxtClusterFit), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Compress_Dxt5_Image(px.data(), 0, 4, out.data(), dxt::kDxtClusterFit), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Compress_Dxt1_Image(px.data(), 4, -1, out.data(), dxt::kDxtClusterFit), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Compress_Dxt3_Image(px.data(), 4, 4, out.data(), 7), dxt::kDxtBadArgument);
+  EXPECT_EQ(out, untouched);
+}
+
+// ---------------------------------------------------------- reflectivity
+
+struct ReflectivityCase {
+  std::string name;
+  Bgrx colour;
+  std::array<float, 3> rgb;
+};
+
+void PrintTo(const ReflectivityCase& c, std::ostream* os) { *os << c.name; }
+
+class Reflectivity : public testing::TestWithParam<ReflectivityCase> {};
+
+TEST_P(Reflectivity, MeanLinearColourInRedGreenBlueOrder) {
+  const ReflectivityCase& c = GetParam();
+  const Bytes px = Solid(5, 3, c.colour);
+  std::array<float, 3> rgb{};
+  ASSERT_EQ(dxt::Compute_Image_Reflectivity(px.data(), 5, 3, rgb.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  ASSERT_EQ(dxt::Create_Reflectivity(1, 1, 1, rgb.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(rgb[i], c.rgb[i], 1e-4) << "channel " << i;
+}
+
+// (128 / 255) ^ 2.2 = 0.21953.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reflectivity,
+    testing::Values(ReflectivityCase{"White", {255, 255, 255, 255}, {1, 1, 1}},
+                    ReflectivityCase{"Black", {0, 0, 0, 255}, {0, 0, 0}},
+                    ReflectivityCase{"Grey128", {128, 128, 128, 255}, {0.21953f, 0.21953f, 0.21953f}},
+                    ReflectivityCase{"RedOnly", {0, 0, 255, 0}, {1, 0, 0}},
+                    ReflectivityCase{"BlueOnly", {255, 0, 0, 255}, {0, 0, 1}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Reflectivity, IsTheMeanOverPixelsAndAddsToTheSums) {
+  // Half white, half black: 0.5 a channel; a second image adds to it.
+  const Bytes half = Picture(4, 2, [](int x, int) {
+    const std::uint8_t v = x < 2 ? 255 : 0;
+    return Bgrx{v, v, v, 255};
+  });
+  std::array<float, 3> rgb{};
+  ASSERT_EQ(dxt::Compute_Image_Reflectivity(half.data(), 4, 2, rgb.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  EXPECT_FLOAT_EQ(rgb[0], 0.5f);
+  ASSERT_EQ(dxt::Compute_Image_Reflectivity(half.data(), 4, 2, rgb.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  EXPECT_FLOAT_EQ(rgb[1], 1.0f);
+}
+
+TEST(Reflectivity, CreateDividesByTheNumberOfImages) {
+  std::array<float, 3> rgb = {3.0f, 1.5f, 6.0f};
+  ASSERT_EQ(dxt::Create_Reflectivity(2, 3, 1, rgb.data(), dxt::kDxtClusterFit), dxt::kDxtOk);
+  EXPECT_FLOAT_EQ(rgb[0], 0.5f);
+  EXPECT_FLOAT_EQ(rgb[1], 0.25f);
+  EXPECT_FLOAT_EQ(rgb[2], 1.0f);
+}
+
+TEST(Reflectivity, BadArgumentsLeaveTheFloats) {
+  const Bytes px = Solid(2, 2, Bgrx{255, 255, 255, 255});
+  std::array<float, 3> rgb = {0.25f, 0.5f, 0.75f};
+  const auto before = rgb;
+  EXPECT_EQ(dxt::Compute_Image_Reflectivity(nullptr, 2, 2, rgb.data(), 0), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Compute_Image_Reflectivity(px.data(), 2, 0, rgb.data(), 0), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Compute_Image_Reflectivity(px.data(), 2, 2, nullptr, 0), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Create_Reflectivity(0, 1, 1, rgb.data(), 0), dxt::kDxtBadArgument);
+  EXPECT_EQ(dxt::Create_Reflectivity(1, 1, -2, rgb.data(), 0), dxt::kDxtBadArgument);
+  EXPECT_EQ(rgb, before);
+}
+
+}  // namespace
