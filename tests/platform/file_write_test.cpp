@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/file_size_limit.h"
+
 namespace {
 
 QByteArray ReadAll(const QString& path) {
@@ -37,17 +39,22 @@ TEST(WriteFileAtomically, MissingFolderIsAnErrorNamingThePath) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(WriteFileAtomically, ReadOnlyFolderKeepsTheOldFile) {
+TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("keep.bin"));
   ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("old")).ok());
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  if (QFileInfo(dir.path()).isWritable()) GTEST_SKIP() << "running with rights that ignore permissions";
 
-  EXPECT_FALSE(platform::WriteFileAtomically(path, QByteArrayLiteral("new")).ok());
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  platform::Status status = platform::Status::Ok();
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    status = platform::WriteFileAtomically(path, QByteArray(64 * 1024, 'n'));
+  }
+  EXPECT_FALSE(status.ok());
+  EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
   EXPECT_EQ(ReadAll(path), QByteArrayLiteral("old"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.bin")});
 }
 
 }  // namespace

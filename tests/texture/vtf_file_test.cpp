@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <functional>
 #include <string>
+
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -165,29 +165,6 @@ TEST_F(WriteVtfFileTest, MissingFolderIsAnErrorNamingThePath) {
   EXPECT_FALSE(s.ok());
   EXPECT_TRUE(s.message().contains(path)) << s.message().toStdString();
 }
-
-// The file-size limit makes the write fail part-way, whatever the rights
-// of the user running the tests.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 TEST_F(WriteVtfFileTest, AFailedWriteKeepsTheOldTextureAndLeavesNothingBehind) {
   const QString path = Path("background01.vtf");
