@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/form_fx.h"
 #include "app/locate_console_folder.h"
@@ -198,6 +199,12 @@ void main::elboton2_Click() {
   }
   process& progress = *process::Existing();
   progress.setEnabled(true);
+  // Kept above this window by the window system, without becoming its child
+  // (a child would be disabled with it).
+  if (QWindow* own = windowHandle()) {
+    progress.winId();
+    progress.windowHandle()->setTransientParent(own);
+  }
   progress.show();
   progress.raise();
   setEnabled(false);
