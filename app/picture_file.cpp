@@ -20,8 +20,7 @@ platform::Status LoadPictureFile(const QString& path, QImage& picture) {
   }
   QImage decoded = reader.read();
   if (decoded.isNull()) {
-    return platform::Status::Error(
-        QStringLiteral("Cannot load the picture %1: %2").arg(path, reader.errorString()));
+    return platform::Status::Error(QStringLiteral("Cannot load the picture %1: %2").arg(path, reader.errorString()));
   }
   picture = std::move(decoded);
   return platform::Status::Ok();

@@ -47,8 +47,12 @@ class Units {
     return static_cast<float>(twips_ ? layoutTwips : layoutTwips / kLayoutTwips * platform::TwipsPerPixelY());
   }
 
-  int LayoutFromPixelsX(double pixels) const { return Round(pixels * (twips_ ? platform::TwipsPerPixelX() : kLayoutTwips)); }
-  int LayoutFromPixelsY(double pixels) const { return Round(pixels * (twips_ ? platform::TwipsPerPixelY() : kLayoutTwips)); }
+  int LayoutFromPixelsX(double pixels) const {
+    return Round(pixels * (twips_ ? platform::TwipsPerPixelX() : kLayoutTwips));
+  }
+  int LayoutFromPixelsY(double pixels) const {
+    return Round(pixels * (twips_ ? platform::TwipsPerPixelY() : kLayoutTwips));
+  }
   int LayoutFromControlX(float twips) const {
     return Round(twips_ ? twips : twips / platform::TwipsPerPixelX() * kLayoutTwips);
   }
@@ -122,11 +126,9 @@ Status MakePicture(const WindowLayout& layout, const ControlLayout& c, const Uni
   surface->SetAppearance(c.appearance);
   if (c.backColor) surface->SetBackColor(*c.backColor);
   if (c.foreColor) surface->SetForeColor(*c.foreColor);
-  // The container's units are the surface's own for its size.
-  const float perPixelX = units.twips() ? platform::TwipsPerPixelX() : 1.0f;
-  const float perPixelY = units.twips() ? platform::TwipsPerPixelY() : 1.0f;
-  surface->SetWidth(static_cast<float>(units.PixelsX(c.width)) * perPixelX);
-  surface->SetHeight(static_cast<float>(units.PixelsY(c.height)) * perPixelY);
+  // Its size is given in its container's units: twips, or the window's pixels.
+  surface->SetWidth(static_cast<float>(units.twips() ? c.width : units.PixelsX(c.width)));
+  surface->SetHeight(static_cast<float>(units.twips() ? c.height : units.PixelsY(c.height)));
   surface->move(platform::ToPixel(units.PixelsX(c.left)), platform::ToPixel(units.PixelsY(c.top)));
   surface->SetAutoSize(c.autoSize);
   if (!picture.isNull()) surface->SetPicture(picture);
@@ -267,6 +269,15 @@ void CaptureSkinned(const Control& control, const Units& units, const ControlLay
   c.settings = std::move(settings);
 }
 
+// Runs `capture` on `widget` as a T; false when it is not one.
+template <typename T, typename Capture>
+bool CaptureAs(QWidget* widget, Capture capture) {
+  T* control = qobject_cast<T*>(widget);
+  if (control == nullptr) return false;
+  capture(*control);
+  return true;
+}
+
 }  // namespace
 
 QWidget* BuiltWindow::Widget(const QString& name) const {
@@ -351,31 +362,25 @@ platform::Status CaptureLayout(const WindowLayout& design, const QWidget& window
     if (widget == nullptr) return Status::Error(QStringLiteral("%1: no such control").arg(Where(layout, c)));
     const Units units(c.container == layout.name ? windowUnits.twips() : true);
     const ControlLayout& original = *design.Find(c.name);
-    bool captured = true;
+    bool captured = false;
     switch (c.kind) {
       case ControlKind::Label:
-        if (auto* label = qobject_cast<platform::Label*>(widget)) CaptureLabel(*label, units, built.HostFont(), c);
-        else captured = false;
+        captured = CaptureAs<platform::Label>(widget, [&](auto& x) { CaptureLabel(x, units, built.HostFont(), c); });
         break;
       case ControlKind::Picture:
-        if (auto* surface = qobject_cast<platform::PictureSurface*>(widget)) CapturePicture(*surface, units, c);
-        else captured = false;
+        captured = CaptureAs<platform::PictureSurface>(widget, [&](auto& x) { CapturePicture(x, units, c); });
         break;
       case ControlKind::ElBoton:
-        if (auto* x = qobject_cast<controls::elboton*>(widget)) CaptureSkinned(*x, units, original, c);
-        else captured = false;
+        captured = CaptureAs<controls::elboton>(widget, [&](auto& x) { CaptureSkinned(x, units, original, c); });
         break;
       case ControlKind::ElFrame:
-        if (auto* x = qobject_cast<controls::elframe*>(widget)) CaptureSkinned(*x, units, original, c);
-        else captured = false;
+        captured = CaptureAs<controls::elframe>(widget, [&](auto& x) { CaptureSkinned(x, units, original, c); });
         break;
       case ControlKind::ElCombo:
-        if (auto* x = qobject_cast<controls::elcombo*>(widget)) CaptureSkinned(*x, units, original, c);
-        else captured = false;
+        captured = CaptureAs<controls::elcombo>(widget, [&](auto& x) { CaptureSkinned(x, units, original, c); });
         break;
       case ControlKind::ElProgress:
-        if (auto* x = qobject_cast<controls::elprogress*>(widget)) CaptureSkinned(*x, units, original, c);
-        else captured = false;
+        captured = CaptureAs<controls::elprogress>(widget, [&](auto& x) { CaptureSkinned(x, units, original, c); });
         break;
       case ControlKind::Dialog: break;
     }

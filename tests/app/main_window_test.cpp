@@ -57,8 +57,8 @@ void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context
 // pass of pending events during the build and from the bar's own reports.
 struct BuildRecord {
   int passes = 0;
-  app::process* window = nullptr;     // the progress window at the first pass
-  bool sameWindowThroughout = true;   // no other instance appeared
+  app::process* window = nullptr;    // the progress window at the first pass
+  bool sameWindowThroughout = true;  // no other instance appeared
   bool mainEnabledDuringBuild = false;
   bool shown = false;
   int alpha = -1;
@@ -106,7 +106,9 @@ class MainWindowTest : public ::testing::Test {
 
   QString Console() const { return game_.filePath(QStringLiteral("cstrike/materials/console")); }
   QString Texture() const { return Console() + QStringLiteral("/background01.vtf"); }
-  void RememberConsole() { ASSERT_TRUE(WriteAll(program_.filePath(QStringLiteral("config.dat")), Console().toLocal8Bit() + "\r\n")); }
+  void RememberConsole() {
+    ASSERT_TRUE(WriteAll(program_.filePath(QStringLiteral("config.dat")), Console().toLocal8Bit() + "\r\n"));
+  }
 
   void Create() {
     const platform::Status made = app::main::Create(window_);

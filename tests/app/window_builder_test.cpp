@@ -104,12 +104,21 @@ TEST(WindowBuilder, LabelsTakeTextsFontsAndColours) {
     platform::Label::Alignment alignment;
   };
   const Row rows[] = {
-      {"Label1", QStringLiteral("ORVANEL v1.0"), {QStringLiteral("Tahoma"), 8.25f, 700, false, false, false, 0},
-       0xFFFFFF, platform::Label::Alignment::Left},
-      {"Label2", QStringLiteral("r"), {QStringLiteral("Marlett"), 9.75f, 500, false, false, false, 2}, 0xE0E0E0,
+      {"Label1",
+       QStringLiteral("ORVANEL v1.0"),
+       {QStringLiteral("Tahoma"), 8.25f, 700, false, false, false, 0},
+       0xFFFFFF,
+       platform::Label::Alignment::Left},
+      {"Label2",
+       QStringLiteral("r"),
+       {QStringLiteral("Marlett"), 9.75f, 500, false, false, false, 2},
+       0xE0E0E0,
        platform::Label::Alignment::Center},
-      {"Label3", QStringLiteral("Resolution:"), {QStringLiteral("Tahoma"), 9.0f, 400, false, false, false, 0},
-       0xFFFFFF, platform::Label::Alignment::Left},
+      {"Label3",
+       QStringLiteral("Resolution:"),
+       {QStringLiteral("Tahoma"), 9.0f, 400, false, false, false, 0},
+       0xFFFFFF,
+       platform::Label::Alignment::Left},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -231,7 +240,8 @@ TEST(WindowBuilder, TabOrderFollowsTheTabIndexes) {
     if ((w->focusPolicy() & Qt::TabFocus) == 0) continue;
     QWidget* control = w;
     while (control != nullptr && built.Widget(control->objectName()) != control) control = control->parentWidget();
-    if (control != nullptr && (order.isEmpty() || order.last() != control->objectName())) order << control->objectName();
+    if (control != nullptr && (order.isEmpty() || order.last() != control->objectName()))
+      order << control->objectName();
   } while (w != &window);
   EXPECT_EQ(order, (QStringList{QStringLiteral("elboton2"), QStringLiteral("elboton1"), QStringLiteral("elcombo1")}));
 }
@@ -293,18 +303,22 @@ TEST(WindowBuilder, FailuresNameTheWindowTheControlAndTheCause) {
     QStringList mentions;
   };
   const Row rows[] = {
-      {"a colour that is a word", app::kMainLayoutPath,
+      {"a colour that is a word",
+       app::kMainLayoutPath,
        [](WindowLayout& l) { Find(l, "elframe1")->settings.Set(QStringLiteral("backcolor"), QStringLiteral("dark")); },
        {QStringLiteral("main"), QStringLiteral("elframe1"), QStringLiteral("BackColor")}},
-      {"a font where a number is wanted", app::kProcessLayoutPath,
+      {"a font where a number is wanted",
+       app::kProcessLayoutPath,
        [](WindowLayout& l) {
          Find(l, "elprogress1")->settings.Set(QStringLiteral("max"), QVariant::fromValue(platform::FontValue{}));
        },
        {QStringLiteral("process"), QStringLiteral("elprogress1"), QStringLiteral("Max")}},
-      {"a container that is not a frame", app::kMainLayoutPath,
+      {"a container that is not a frame",
+       app::kMainLayoutPath,
        [](WindowLayout& l) { Find(l, "Picture2")->container = QStringLiteral("elboton1"); },
        {QStringLiteral("Picture2"), QStringLiteral("elboton1")}},
-      {"a picture resource that is missing", app::kMainLayoutPath,
+      {"a picture resource that is missing",
+       app::kMainLayoutPath,
        [](WindowLayout& l) { Find(l, "Picture1")->picture = QStringLiteral(":/orvanel/none.bmp"); },
        {QStringLiteral("Picture1"), QStringLiteral(":/orvanel/none.bmp")}},
   };
@@ -380,10 +394,12 @@ TEST(WindowBuilder, LayoutToControlsToLayoutKeepsEveryStoredValue) {
       for (const QString& name : before.settings.Names()) {
         EXPECT_TRUE(after.settings.Contains(name)) << name.toStdString() << " was lost";
         if (!after.settings.Contains(name)) continue;
-        EXPECT_TRUE(SameStoredValue(name, before.settings.ReadProperty(name, {}), after.settings.ReadProperty(name, {})));
+        EXPECT_TRUE(
+            SameStoredValue(name, before.settings.ReadProperty(name, {}), after.settings.ReadProperty(name, {})));
         afterNames.removeAll(name);
       }
-      EXPECT_TRUE(afterNames.isEmpty()) << "stored beyond the layout: " << afterNames.join(QLatin1Char(',')).toStdString();
+      EXPECT_TRUE(afterNames.isEmpty()) << "stored beyond the layout: "
+                                        << afterNames.join(QLatin1Char(',')).toStdString();
     }
     WindowLayout windowBefore = design;
     WindowLayout windowAfter = again;
