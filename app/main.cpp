@@ -1,15 +1,24 @@
-// Placeholder start window until the application's own windows exist.
+// Orvanel: starts the main window, whose first activation finds the game's
+// console folder; the program ends from the window's close glyph or when
+// start-up gives up.
 #include <QApplication>
-#include <QLabel>
+#include <memory>
 
 #include "app/builtin_data.h"
+#include "app/main_window.h"
+#include "platform/fonts.h"
+#include "platform/message_box.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  platform::LoadBundledFonts();
   QApplication::setWindowIcon(app::ApplicationIcon());
-  QLabel label(QStringLiteral("ORVANEL v1.0"));
-  label.setMinimumSize(320, 80);
-  label.setAlignment(Qt::AlignCenter);
-  label.show();
-  return application.exec();
+
+  std::unique_ptr<app::main> window;
+  if (platform::Status made = app::main::Create(window); !made) {
+    platform::MsgBox(made.message());
+    return 1;
+  }
+  window->show();
+  return QApplication::exec();
 }

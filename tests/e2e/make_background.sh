@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# End-to-end: the real program in a real X server.
+#
+# Starts Xvfb on a free display, puts a copy of the program into a temporary
+# program folder whose config.dat names a temporary game's console folder,
+# starts it, clicks "Make Background", waits for background01.vtf and checks
+# its size and header, takes screenshots, closes the program with its close
+# glyph and checks that it ended.
+#
+# Usage: make_background.sh PROGRAM OUTPUT_FOLDER   (screenshots go there)
+set -euo pipefail
+
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Places in the main window (pixels from its top-left corner): the centres of
+# "Make Background" (569, 675, 117 x 24) and of the close glyph (796, 8, 11 x 14).
+make_x=627; make_y=687
+close_x=801; close_y=15
+
+texture_size=1398320                        # 1024 x 1024, DXT5, full chain
+header_start=56544600070000000100000040000000  # "VTF\0", 7.1, header of 64 bytes
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1; shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- X server ---------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+echo "X server on $DISPLAY"
+
+# --- program and game folders -----------------------------------------------
+console="$work/game/cstrike/materials/console"
+mkdir -p "$work/program" "$console"
+cp "$program" "$work/program/orvanel"
+printf '%s\r\n' "$console" >"$work/program/config.dat"
+
+QT_QPA_PLATFORM=xcb "$work/program/orvanel" >"$work/program.log" 2>&1 &
+app_pid=$!
+
+# The main window: the first window of the program that is shown.
+window=
+find_window() {
+  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}
+wait_for 300 find_window || fail "no window appeared; program output: $(cat "$work/program.log")"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "main window $window at $X,$Y, $WIDTH x $HEIGHT"
+[ "$WIDTH" = 820 ] && [ "$HEIGHT" = 711 ] || fail "the main window is $WIDTH x $HEIGHT, not 820 x 711"
+
+# --- Make Background --------------------------------------------------------
+# The buttons take no commands until start-up (the fade-in, config.dat) has
+# finished, so a click may come too early: click again until the texture
+# appears. A click during a build reaches a disabled window and does nothing.
+texture="$console/background01.vtf"
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove --window "$window" "$make_x" "$make_y" click 1
+  wait_for 150 test -e "$texture" && break
+done
+[ -e "$texture" ] || fail "no background01.vtf after $attempt clicks; program output: $(cat "$work/program.log")"
+echo "texture written after $attempt click(s)"
+
+# The progress window goes when the build is done.
+only_main_window() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ]; }
+wait_for 100 only_main_window || fail "the progress window stayed"
+
+size=$(stat -c %s "$texture")
+[ "$size" = "$texture_size" ] || fail "background01.vtf is $size bytes, not $texture_size"
+header=$(head -c 16 "$texture" | od -An -tx1 | tr -d ' \n')
+[ "$header" = "$header_start" ] || fail "background01.vtf starts $header, not $header_start"
+echo "background01.vtf: $size bytes, header $header"
+
+# --- screenshots ------------------------------------------------------------
+sleep 0.5  # let the last repaint reach the screen
+xwd -root -silent >"$out/e2e_screen.xwd"
+xwd -id "$window" -silent >"$out/e2e_main_window.xwd"
+if command -v python3 >/dev/null; then
+  for name in e2e_screen e2e_main_window; do
+    python3 "$here/xwd_to_png.py" "$out/$name.xwd" "$out/$name.png" || echo "could not convert $name.xwd"
+  done
+fi
+echo "screenshots in $out"
+
+# --- close glyph --------------------------------------------------------------
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the close glyph was clicked"
+xdotool mousemove --window "$window" "$close_x" "$close_y" click 1
+program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 100 program_ended || fail "the program did not end at the close glyph"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "PASS"
