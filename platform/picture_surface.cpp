@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/resample.h"
 #include "platform/screen.h"
@@ -89,14 +90,12 @@ void PictureSurface::SetHeight(float value) {
 
 void PictureSurface::SetBorderStyle(std::int16_t style) {
   borderStyle_ = style;
-  FitImageToInner();
-  update();
+  MarkResized();
 }
 
 void PictureSurface::SetAppearance(std::int16_t appearance) {
   appearance_ = appearance;
-  FitImageToInner();
-  update();
+  MarkResized();
 }
 
 void PictureSurface::SetAutoSize(bool on) {
@@ -107,6 +106,7 @@ void PictureSurface::SetAutoSize(bool on) {
 }
 
 void PictureSurface::SetBackColor(OleColor color) {
+  BringImageUpToDate();  // what is pending was asked for in the old colour
   backColor_ = color;
   update();
 }
@@ -117,8 +117,7 @@ void PictureSurface::SetForeColor(OleColor color) {
 }
 
 void PictureSurface::Cls() {
-  if (!image_.isNull()) image_.fill(ToQColor(backColor_));
-  DrawPictureBackground();
+  pending_ = Pending::kClear;
   update();
 }
 
@@ -126,7 +125,14 @@ void PictureSurface::PaintPicture(const QImage& picture, float x, float y) {
   int left = 0;
   int top = 0;
   if (picture.isNull() || !ToPixels(x, left) || !ToPixels(y, top)) return;
-  CopyInto(image_, picture, QPoint(left, top));
+  if (left == 0 && top == 0 && picture.size() == InnerSize() &&
+      picture.format() == QImage::Format_RGB32) {
+    image_ = picture;  // covers every pixel: share it (copied on the next change)
+    pending_ = Pending::kNothing;
+  } else {
+    BringImageUpToDate();
+    CopyInto(image_, picture, QPoint(left, top));
+  }
   update();
 }
 
@@ -140,8 +146,17 @@ void PictureSurface::PaintPicture(const QImage& picture, float x, float y, float
       !ToPixels(height, h) || w < 1 || h < 1) {
     return;
   }
-  if (!QRect(left, top, w, h).intersects(image_.rect())) return;
-  CopyInto(image_, ResampleLinearLight(picture, w, h), QPoint(left, top));
+  const QRect target(left, top, w, h);
+  const QRect inner(QPoint(0, 0), InnerSize());
+  if (!target.intersects(inner)) return;
+  QImage stretched = ResampleLinearLight(picture, w, h);
+  if (target == inner && stretched.format() == QImage::Format_RGB32) {
+    image_ = std::move(stretched);  // covers every pixel: nothing to copy
+    pending_ = Pending::kNothing;
+  } else {
+    BringImageUpToDate();
+    CopyInto(image_, stretched, QPoint(left, top));
+  }
   update();
 }
 
@@ -155,11 +170,32 @@ void PictureSurface::SetPicture(const QImage& picture) {
 
 void PictureSurface::ResizeOuter(int widthPx, int heightPx) {
   if (widthPx != width() || heightPx != height()) resize(widthPx, heightPx);
-  FitImageToInner();
+  MarkResized();
 }
 
-void PictureSurface::FitImageToInner() {
+QImage PictureSurface::Image() const {
+  BringImageUpToDate();
+  return image_;
+}
+
+void PictureSurface::MarkResized() {
+  if (pending_ == Pending::kNothing) pending_ = Pending::kFit;  // a pending clear takes the new size
+  update();
+}
+
+void PictureSurface::BringImageUpToDate() const {
+  const Pending pending = std::exchange(pending_, Pending::kNothing);
+  if (pending == Pending::kNothing) return;
   const QSize inner = InnerSize();
+  if (pending == Pending::kClear) {
+    if (image_.size() != inner || !image_.isDetached()) {
+      image_ = inner.isEmpty() ? QImage() : QImage(inner, QImage::Format_RGB32);
+    }
+    if (image_.isNull()) return;
+    image_.fill(ToQColor(backColor_));
+    CopyInto(image_, picture_, QPoint(0, 0));
+    return;
+  }
   if (image_.size() == inner) return;
   if (inner.isEmpty()) {
     image_ = QImage();
@@ -173,10 +209,7 @@ void PictureSurface::FitImageToInner() {
   resized.fill(ToQColor(backColor_));
   CopyInto(resized, image_, QPoint(0, 0));
   image_ = std::move(resized);
-  update();
 }
-
-void PictureSurface::DrawPictureBackground() { CopyInto(image_, picture_, QPoint(0, 0)); }
 
 void PictureSurface::Draw(QPainter& painter, const QRect& rect) const {
   const int border = BorderPixels();
@@ -190,6 +223,7 @@ void PictureSurface::Draw(QPainter& painter, const QRect& rect) const {
     painter.fillRect(rect.adjusted(1, 1, -2, -2), ToQColor(kSys3DDarkShadow));
   }
   const QRect inner = rect.adjusted(border, border, -border, -border);
+  BringImageUpToDate();
   painter.fillRect(inner, ToQColor(backColor_));
   if (!image_.isNull()) painter.drawImage(inner.topLeft(), image_);
 }
@@ -201,7 +235,7 @@ void PictureSurface::paintEvent(QPaintEvent*) {
 
 void PictureSurface::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  FitImageToInner();  // also follows a resize made from outside (a layout)
+  MarkResized();  // also follows a resize made from outside (a layout)
 }
 
 }  // namespace platform

@@ -90,7 +90,7 @@ class PictureSurface : public QWidget {
   void SetPicture(const QImage& picture);
 
   // The persistent image (a null image while the inner size is empty).
-  QImage Image() const { return image_; }
+  QImage Image() const;
 
   // Draws the border and the persistent image into `rect` (the surface's
   // outer rectangle).
@@ -106,10 +106,18 @@ class PictureSurface : public QWidget {
   float UnitsPerPixelX() const;
   float UnitsPerPixelY() const;
   void ResizeOuter(int widthPx, int heightPx);
-  void FitImageToInner();
-  void DrawPictureBackground();
+  // Resizing and clearing only note what is to be done to the persistent
+  // image; it is brought up to date when next used. So a resize, a clear
+  // and a paint that covers every pixel (each mip level is made so) cost one
+  // image, not three: nothing is filled or copied that is painted over.
+  enum class Pending { kNothing, kFit, kClear };
+  void MarkResized();
+  // Fit: the old content stays at the top-left, new area in BackColor.
+  // Clear: BackColor, then the Picture at the top-left.
+  void BringImageUpToDate() const;
 
-  QImage image_;
+  mutable QImage image_;
+  mutable Pending pending_ = Pending::kNothing;
   QImage picture_;
   ContainerUnit unit_ = ContainerUnit::Pixels;
   std::int16_t scaleMode_ = kScalePixels;

@@ -124,6 +124,31 @@ TEST(PictureSurface, ClsFillsWithBackColorAndShowsThePicture) {
   EXPECT_EQ(s.Image().pixel(1, 3), kBlueRgb);
 }
 
+// Resizes and clears are carried out when the image is next used; what they
+// leave must not depend on that.
+TEST(PictureSurface, DeferredClearAndResizeKeepTheirColourAndSource) {
+  PictureSurface s;
+  MakePlain(s, 4, 4);
+  s.Cls();
+  s.SetBackColor(0x0000FF);  // red, set after the clear
+  EXPECT_EQ(s.Image(), Solid(4, 4, kBlueRgb));
+
+  s.SetWidth(6);
+  s.SetBackColor(kBlue);  // after the resize
+  EXPECT_EQ(s.Image().pixel(5, 0), kRedRgb);
+
+  // A picture that covers the whole surface is shared, not changed: later
+  // drawing on the surface leaves the picture as it was.
+  const QImage source = Solid(6, 4, qRgb(0, 255, 0));
+  s.PaintPicture(source, 0, 0);
+  EXPECT_EQ(s.Image(), source);
+  s.Cls();
+  s.PaintPicture(Solid(2, 2, kRedRgb), 1, 1);
+  EXPECT_EQ(source, Solid(6, 4, qRgb(0, 255, 0)));
+  EXPECT_EQ(s.Image().pixel(0, 0), kBlueRgb);
+  EXPECT_EQ(s.Image().pixel(2, 2), kRedRgb);
+}
+
 TEST(PictureSurface, PersistentImageIsOpaque) {
   PictureSurface s;
   MakePlain(s, 2, 1);
