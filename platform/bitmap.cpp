@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kBytesPerPixel = 4;
+constexpr std::int64_t kParallelCopyBytes = 1 << 20;
 
 bool Describable(const QImage& image) {
   return !image.isNull() &&
@@ -45,13 +46,16 @@ std::int64_t GetBitmapBits(const QImage& image, std::int64_t byteCount, void* ds
   const std::int64_t rowBytes = kBytesPerPixel * bgrx.width();
   const std::int64_t total = std::min<std::int64_t>(byteCount, rowBytes * bgrx.height());
   auto* out = static_cast<unsigned char*>(dst);
-  std::int64_t copied = 0;
-  for (int y = 0; y < bgrx.height() && copied < total; ++y) {
-    const std::int64_t n = std::min(rowBytes, total - copied);
-    std::memcpy(out + copied, bgrx.constScanLine(y), static_cast<std::size_t>(n));
-    copied += n;
+  // Rows are copied by several threads, so that the pages of a large new
+  // buffer are first touched in parallel.
+  const std::int64_t rows = (total + rowBytes - 1) / rowBytes;
+#pragma omp parallel for schedule(static) if (total >= kParallelCopyBytes)
+  for (std::int64_t y = 0; y < rows; ++y) {
+    const std::int64_t at = y * rowBytes;
+    std::memcpy(out + at, bgrx.constScanLine(static_cast<int>(y)),
+                static_cast<std::size_t>(std::min(rowBytes, total - at)));
   }
-  return copied;
+  return total;
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace vtfmod {
 
 platform::Status DrawAndCapture(const QImage& source, platform::PictureSurface& work,
                                 std::int32_t width, std::int32_t height,
-                                platform::BITMAP& bitmap, std::vector<std::uint8_t>& pixels) {
+                                platform::BITMAP& bitmap, platform::PixelBytes& pixels) {
   work.SetWidth(static_cast<float>(width));
   work.SetHeight(static_cast<float>(height));
   work.Cls();
@@ -28,7 +28,7 @@ platform::Status DrawAndCapture(const QImage& source, platform::PictureSurface& 
     return platform::Status::Error(
         QStringLiteral("A %1 x %2 image needs more than 2147483647 bytes.").arg(width).arg(height));
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(byteCount));
+  platform::PixelBytes bytes(static_cast<std::size_t>(byteCount));  // filled next
   platform::GetBitmapBits(image, byteCount, bytes.data());
   bitmap = drawn;
   pixels = std::move(bytes);

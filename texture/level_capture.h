@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/pixel_buffer.h"
 #include "platform/picture_surface.h"
 #include "platform/status.h"
 
@@ -21,6 +22,6 @@ namespace vtfmod {
 // 32-bit range.
 platform::Status DrawAndCapture(const QImage& source, platform::PictureSurface& work,
                                 std::int32_t width, std::int32_t height,
-                                platform::BITMAP& bitmap, std::vector<std::uint8_t>& pixels);
+                                platform::BITMAP& bitmap, platform::PixelBytes& pixels);
 
 }  // namespace vtfmod

@@ -23,7 +23,7 @@ struct TextureState {
   // The thumbnail: its DXT1 bytes, its pixels (b, g, r, x per pixel, rows
   // from the top) and the work surface's bitmap description it was read from.
   std::vector<std::uint8_t> LowResData;
-  std::vector<std::uint8_t> LowResPixels;
+  platform::PixelBytes LowResPixels;
   platform::BITMAP LowResBitmap;
 };
 

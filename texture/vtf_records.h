@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/pixel_buffer.h"
 
 namespace vtf {
 
@@ -51,7 +52,7 @@ struct VtfHeader {
 // One image of a level.
 struct VtfFace {
   platform::BITMAP Bitmap;           // the work surface's bitmap when drawn
-  std::vector<std::uint8_t> Pixels;  // b, g, r, x per pixel, rows from the top
+  platform::PixelBytes Pixels;       // b, g, r, x per pixel, rows from the top
   std::vector<std::uint8_t> Data;    // the compressed bytes, DataSize of them
   double DataSize = 0.0;             // the DXT library's byte count
 };

@@ -1,8 +1,11 @@
 #include "platform/bitmap.h"
 
+#include "platform/pixel_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,6 +83,27 @@ TEST(GetBitmapBits, CopiesNoMoreThanAskedOrThanThePictureHolds) {
 
   EXPECT_EQ(platform::GetBitmapBits(picture, -1, bytes.data()), 0);
   EXPECT_EQ(platform::GetBitmapBits(QImage(), 24, bytes.data()), 0);
+}
+
+// Large pictures are copied by several threads; every byte must still land
+// in its place, and a count that ends inside a row must stop there.
+TEST(GetBitmapBits, LargePictureCopiesEveryRowInPlace) {
+  QImage picture(1000, 700, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) row[x] = qRgb(x & 0xFF, y & 0xFF, (x + y) >> 4);
+  }
+  const std::int64_t rowBytes = 4 * picture.width();
+  const std::int64_t count = rowBytes * 650 + 10;  // stops 10 bytes into row 650
+  platform::PixelBytes bytes(static_cast<std::size_t>(rowBytes * picture.height()), 0xEE);
+  ASSERT_EQ(platform::GetBitmapBits(picture, count, bytes.data()), count);
+  for (int y = 0; y <= 650; ++y) {
+    const std::int64_t n = y < 650 ? rowBytes : 10;
+    ASSERT_EQ(std::memcmp(bytes.data() + y * rowBytes, picture.constScanLine(y), static_cast<std::size_t>(n)), 0)
+        << "row " << y;
+  }
+  EXPECT_EQ(bytes[static_cast<std::size_t>(count)], 0xEE);
+  EXPECT_EQ(bytes.back(), 0xEE);
 }
 
 }  // namespace

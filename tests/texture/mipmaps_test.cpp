@@ -77,7 +77,7 @@ TEST_P(MakeMipmapsChain, LevelsHoldTheSourceStretchedToTheirSizes) {
 
     // Drawn from the full-size source, at the level's own size.
     const QImage expected = platform::ResampleLinearLight(source, w, h);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(4 * w * h));
+    platform::PixelBytes pixels(static_cast<std::size_t>(4 * w * h));
     platform::GetBitmapBits(expected, static_cast<std::int64_t>(pixels.size()), pixels.data());
     EXPECT_EQ(face.Pixels, pixels);
   }
@@ -161,7 +161,7 @@ TEST(MakeMipmaps, ASecondChainReplacesTheFirst) {
   ASSERT_EQ(t.Mipmaps.size(), 3u);
   EXPECT_EQ(t.Mipmaps[2].Width, 4);
   EXPECT_EQ(t.Mipmaps[2].Frame[0].Face[0].Data.size(), 8u);
-  EXPECT_EQ(t.Mipmaps[0].Frame[0].Face[0].Pixels, (std::vector<std::uint8_t>{7, 8, 9, 255}));
+  EXPECT_EQ(t.Mipmaps[0].Frame[0].Face[0].Pixels, (platform::PixelBytes{7, 8, 9, 255}));
 }
 
 TEST(MakeMipmaps, AWorkSurfaceMeasuringInTwipsIsAnError) {

@@ -58,7 +58,7 @@ TEST(MakeLowResImage, DrawsTheSourceAtThumbnailSizeWithADxt1Buffer) {
   EXPECT_EQ(t.LowResData, std::vector<std::uint8_t>(96, 0));  // 4 x 3 blocks of 8 bytes
 
   const QImage expected = platform::ResampleLinearLight(source, 16, 11);
-  std::vector<std::uint8_t> pixels(16 * 11 * 4);
+  platform::PixelBytes pixels(16 * 11 * 4);
   platform::GetBitmapBits(expected, static_cast<std::int64_t>(pixels.size()), pixels.data());
   EXPECT_EQ(t.LowResPixels, pixels);
   EXPECT_EQ(work.Image().size(), QSize(16, 11));
