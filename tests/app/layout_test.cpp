@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include "tests/support/file_contents.h"
 
 namespace {
 
@@ -10,12 +11,6 @@ using app::ControlLayout;
 using app::TextAlignment;
 using app::WindowLayout;
 using platform::FontValue;
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
 
 WindowLayout Load(const QString& path) {
   WindowLayout layout;

@@ -11,21 +11,11 @@
 #include "app/orvanelmod.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
 using app::StartupResult;
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A program folder and a game folder in temporary folders; the dialog and
 // the message box are replaced by recorders.

@@ -24,6 +24,7 @@
 #include "platform/picture_surface.h"
 #include "platform/resample.h"
 #include "test_support.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ constexpr qint64 kTextureSize1024 = 1398320;
 constexpr qint64 kTextureSize2048 = 5592624;
 // "VTF\0", version 7.1, header size 64.
 const QByteArray kHeaderStart = QByteArray::fromHex("56544600070000000100000040000000");
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Qt's offscreen platform warns at every window alpha and mask it cannot
 // show; the tests read them back from the widgets instead.

@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_contents.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
 
 TEST(WriteFileAtomically, CreatesAndReplacesWholeFile) {
   QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ QByteArray Bake(const TextureState& t) {
 }
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(BakeVtf, HeaderFieldsThenThumbnailThenLevelsSmallestFirst) {
   const QByteArray b = Bake(Handmade(1));
