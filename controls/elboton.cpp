@@ -22,20 +22,12 @@ constexpr float kDesignWidthTwips = 1200.0f;
 constexpr float kDesignHeightTwips = 360.0f;
 constexpr platform::OleColor kShadowColor = 0x000000;
 
-platform::FontValue DesignFont() {
-  platform::FontValue font;
-  font.name = QStringLiteral("Tahoma");
-  font.size = 9.75f;
-  font.weight = 400;
-  return font;
-}
-
 }  // namespace
 
 elboton::elboton(QWidget* parent) : SkinnedControl(parent) {
   SetDesignSize(kDesignWidthTwips, kDesignHeightTwips);
   ControlSurface::SetBackColor(kDefaultBackColor);
-  ControlSurface::SetFont(DesignFont());
+  ControlSurface::SetFont(DesignTextFont());
   setFocusPolicy(Qt::StrongFocus);  // takes the focus by click and by Tab, as a button does
 
   shadow1_ = new platform::Label(this);  // created first: it lies beneath the caption

@@ -25,14 +25,6 @@ constexpr platform::OleColor kDesignDark = 0x222E28;
 constexpr platform::OleColor kDesignLight = 0x809188;
 constexpr std::int16_t kSymbolCharset = 2;
 
-platform::FontValue DesignListFont() {
-  platform::FontValue font;
-  font.name = QStringLiteral("Tahoma");
-  font.size = 9.75f;
-  font.weight = 400;
-  return font;
-}
-
 platform::FontValue GlyphFont() {
   platform::FontValue font;
   font.name = QStringLiteral("Marlett");
@@ -50,7 +42,7 @@ float PxY(float twips) { return twips / platform::TwipsPerPixelY(); }
 elcombo::elcombo(QWidget* parent) : SkinnedControl(parent) {
   SetDesignSize(kDesignWidthTwips, kDesignHeightTwips);
   ControlSurface::SetBackColor(kDesignBackColor);
-  ControlSurface::SetFont(DesignListFont());
+  ControlSurface::SetFont(DesignTextFont());
 
   Picture2_ = new platform::ControlSurface(this, Unit::Pixels);
   Picture2_->SetBackColor(platform::kSysWindow);
@@ -63,7 +55,7 @@ elcombo::elcombo(QWidget* parent) : SkinnedControl(parent) {
   combo_left_ = PxX(-15);
   combo_top_ = PxY(-15);
   combo_width_ = PxX(795);
-  SetComboFont(DesignListFont());
+  SetComboFont(DesignTextFont());
 
   Picture1_ = new platform::ControlSurface(Picture2_, Unit::Pixels);  // above the list
   Picture1_->SetBackColor(kListBackColor);

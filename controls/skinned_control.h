@@ -29,6 +29,12 @@
 
 namespace controls {
 
+// The text font the controls are designed with: "Tahoma" 9.75 points, normal
+// weight.
+inline platform::FontValue DesignTextFont() {
+  return platform::FontValue{QStringLiteral("Tahoma"), 9.75f, 400, false, false, false, 0};
+}
+
 class SkinnedControl : public platform::ControlSurface {
   Q_OBJECT
 
