@@ -35,22 +35,6 @@ constexpr auto kTextureFlags = static_cast<std::int32_t>(vtf::kFlagEightBitAlpha
 constexpr std::int32_t kTextureFormat = vtf::Code(vtf::VtfImageFormat::DXT5);
 constexpr std::int16_t kTextureVersionMinor = 1;
 
-// Runs `work` and tells whether it showed a message box itself. The boxes
-// still reach whatever shows them (a replaced handler, or the real box).
-bool ShowsMessage(const std::function<void()>& work) {
-  bool shown = false;
-  platform::MessageBoxHandler previous;
-  previous = platform::SetMessageBoxHandler([&shown, &previous](const QString& text) {
-    shown = true;
-    platform::MessageBoxHandler watcher = platform::SetMessageBoxHandler(previous);
-    platform::MsgBox(text);
-    platform::SetMessageBoxHandler(std::move(watcher));
-  });
-  work();
-  platform::SetMessageBoxHandler(std::move(previous));
-  return shown;
-}
-
 template <typename T>
 bool Take(const BuiltWindow& built, const char* name, T*& out) {
   out = built.Find<T>(QLatin1StringView(name));
@@ -221,11 +205,9 @@ void main::elboton2_Click() {
 }
 
 QString main::MakeTexture() {
-  platform::Status built = platform::Status::Ok();
-  const bool shown = ShowsMessage([this, &built] {
-    built = vtfmod::BuildVtf(*Source_Buffer_, *Temp_Buffer_, kTextureFlags, kTextureFormat, kTextureVersionMinor);
-  });
-  if (!built) return shown ? QString() : built.message();  // nothing is written after a failed build
+  const platform::Status built =
+      vtfmod::BuildVtf(*Source_Buffer_, *Temp_Buffer_, kTextureFlags, kTextureFormat, kTextureVersionMinor);
+  if (!built) return built.shown() ? QString() : built.message();  // nothing is written after a failed build
 
   const QString path = orvanelmod::ConsolePath + QDir::separator() + kTextureFileName;
   if (platform::Status written = vtfmod::WriteVtfFile(path); !written) return written.message();

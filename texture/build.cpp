@@ -97,7 +97,7 @@ platform::Status BuildVtf(const platform::PictureSurface& src, platform::Picture
                           std::int32_t flags, std::int32_t hiFormat, std::int16_t versionMinor) {
   if (!SurfacesMeasureInPixels(src, work)) {
     platform::MsgBox(QStringLiteral("error"));
-    return platform::Status::Error(
+    return platform::Status::ErrorShown(
         QStringLiteral("The picture surfaces must measure in pixels, without border, 3D look or "
                        "automatic sizing."));
   }

@@ -154,6 +154,7 @@ TEST_P(BuildVtfGuard, ShowsErrorAndChangesNothing) {
     s = vtfmod::BuildVtf(src, work, kEightBitAlpha, kDxt5, 1);
   }
   EXPECT_FALSE(s.ok());
+  EXPECT_TRUE(s.shown());  // the box said it: the caller need not
   EXPECT_EQ(boxes_, std::vector<QString>{QStringLiteral("error")});
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(HeldBytes(), before);
@@ -229,6 +230,7 @@ TEST_P(BuildVtfRange, IsAnErrorBeforeAnythingChanges) {
   }
   EXPECT_FALSE(s.ok());
   EXPECT_FALSE(s.message().isEmpty());
+  EXPECT_FALSE(s.shown());
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(HeldBytes(), before);
