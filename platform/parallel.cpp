@@ -1,0 +1,143 @@
+#include "platform/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+int MachineThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+// True on a thread while it runs a step's body.
+thread_local bool t_inside_step = false;
+
+class Pool {
+ public:
+  explicit Pool(int workers) {
+    threads_.reserve(static_cast<std::size_t>(workers));
+    for (int i = 1; i <= workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+  }
+
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  void Run(std::int64_t count, const std::function<void(std::int64_t, int)>& body) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      body_ = &body;
+      count_ = count;
+      next_.store(0, std::memory_order_relaxed);
+      open_ = true;
+      ++generation_;
+    }
+    wake_.notify_all();
+    Drain(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    open_ = false;  // a worker that wakes from now on finds nothing to join
+    done_.wait(lock, [this] { return joined_ == 0; });
+    body_ = nullptr;
+  }
+
+ private:
+  // Takes indexes until none is left.
+  void Drain(int worker) {
+    t_inside_step = true;
+    for (;;) {
+      const std::int64_t i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count_) break;
+      (*body_)(i, worker);
+    }
+    t_inside_step = false;
+  }
+
+  void Work(int worker) {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || (open_ && generation_ != seen); });
+      if (stopping_) return;
+      seen = generation_;
+      ++joined_;
+      lock.unlock();
+      Drain(worker);
+      lock.lock();
+      if (--joined_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> threads_;
+  // The running step; written under the mutex while no worker has joined.
+  const std::function<void(std::int64_t, int)>* body_ = nullptr;
+  std::int64_t count_ = 0;
+  std::atomic<std::int64_t> next_{0};
+  std::uint64_t generation_ = 0;
+  int joined_ = 0;
+  bool open_ = false;
+  bool stopping_ = false;
+};
+
+std::mutex g_settings;
+int g_worker_count = 0;  // 0: not set, the machine's count
+std::unique_ptr<Pool> g_pool;
+int g_pool_threads = 0;
+
+// Only one step at a time uses the pool.
+std::mutex g_step;
+
+}  // namespace
+
+int WorkerCount() {
+  std::lock_guard<std::mutex> lock(g_settings);
+  return g_worker_count > 0 ? g_worker_count : MachineThreads();
+}
+
+void SetWorkerCount(int count) {
+  std::lock_guard<std::mutex> lock(g_settings);
+  g_worker_count = std::max(1, count);
+}
+
+void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)>& body) {
+  if (count < 1) return;
+  const int threads = WorkerCount();
+  std::unique_lock<std::mutex> step(g_step, std::defer_lock);
+  if (threads == 1 || count == 1 || t_inside_step || !step.try_lock()) {
+    const bool outer = t_inside_step;
+    t_inside_step = true;
+    for (std::int64_t i = 0; i < count; ++i) body(i, 0);
+    t_inside_step = outer;
+    return;
+  }
+  Pool* pool = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_settings);
+    if (g_pool == nullptr || g_pool_threads != threads) {
+      g_pool.reset();
+      g_pool = std::make_unique<Pool>(threads - 1);
+      g_pool_threads = threads;
+    }
+    pool = g_pool.get();
+  }
+  pool->Run(count, body);
+}
+
+}  // namespace platform
