@@ -149,7 +149,10 @@ Status MakeSkinned(const WindowLayout& layout, const ControlLayout& c, const Uni
   }
   control->Move(units.ControlTwipsX(c.left), units.ControlTwipsY(c.top), units.ControlTwipsX(c.width),
                 units.ControlTwipsY(c.height));
-  control->QWidget::setEnabled(c.enabled);
+  // Through the control's own Enabled, so that it disables the control's
+  // parts with it and reads back what was set; a stored "Enabled" false
+  // stays.
+  if (!c.enabled) control->SetEnabled(false);
   control->setVisible(c.visible);
   return Status::Ok();
 }
@@ -252,7 +255,7 @@ void CaptureSkinned(const Control& control, const Units& units, const ControlLay
   c.width = units.LayoutFromControlX(control.Width());
   c.height = units.LayoutFromControlY(control.Height());
   c.visible = !control.isHidden();
-  c.enabled = control.QWidget::isEnabled();
+  c.enabled = control.Enabled();
 
   platform::PropertyBag written;
   control.WriteProperties(written);

@@ -15,6 +15,10 @@
 // twips are converted with the screen's ratio like those in a frame. Skinned
 // controls are always handed their place and size in twips.
 //
+// Enabled: a skinned control is enabled when both its layout's enabled
+// value and its stored "Enabled" say so; a layout's false is set through the
+// control's own Enabled after its stored settings are read.
+//
 // Fonts: the window's font is the layout's, or platform::DefaultHostFont()
 // when the layout leaves it. A label without a font of its own takes the
 // window's font; every skinned control gets the window's font as its

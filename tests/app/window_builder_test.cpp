@@ -1,7 +1,11 @@
 #include "app/window_builder.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "app/builtin_data.h"
 #include "app/layout.h"
@@ -244,6 +248,70 @@ TEST(WindowBuilder, TabOrderFollowsTheTabIndexes) {
       order << control->objectName();
   } while (w != &window);
   EXPECT_EQ(order, (QStringList{QStringLiteral("elboton2"), QStringLiteral("elboton1"), QStringLiteral("elcombo1")}));
+}
+
+// The layout's enabled value and the stored "Enabled" both reach the control
+// through its own Enabled: what it reports is what it does.
+TEST(WindowBuilder, ADisabledSkinnedControlTakesNoInputAndSaysSo) {
+  ScopedTwipsPerPixel scale(15);
+  struct Row {
+    const char* name;
+    bool layoutEnabled;
+    std::optional<bool> storedEnabled;  // absent: not stored
+    bool enabled;
+  };
+  const Row rows[] = {
+      {"enabled by both", true, std::nullopt, true},
+      {"stored Enabled false", true, false, false},
+      {"layout enabled false", false, std::nullopt, false},
+      {"both false", false, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WindowLayout layout = Load(app::kMainLayoutPath);
+    for (const char* name : {"elcombo1", "elboton1", "elframe2"}) {
+      ControlLayout* c = Find(layout, name);
+      c->enabled = row.layoutEnabled;
+      if (row.storedEnabled) c->settings.Set(QStringLiteral("enabled"), *row.storedEnabled);
+    }
+    QWidget window;
+    BuiltWindow built;
+    ASSERT_TRUE(app::BuildWindow(layout, window, built).ok());
+
+    auto* list = built.Find<controls::elcombo>(QStringLiteral("elcombo1"));
+    auto* button = built.Find<controls::elboton>(QStringLiteral("elboton1"));
+    auto* frame = built.Find<controls::elframe>(QStringLiteral("elframe2"));
+    ASSERT_TRUE(list != nullptr && button != nullptr && frame != nullptr);
+    EXPECT_EQ(list->Enabled(), row.enabled);
+    EXPECT_EQ(button->Enabled(), row.enabled);
+    EXPECT_EQ(frame->Enabled(), row.enabled);
+
+    list->AddItem(QStringLiteral("1024 x 1024"));
+    list->AddItem(QStringLiteral("2048 x 2048"));
+    list->SetListIndex(0);
+    int clicks = 0;
+    QObject::connect(list, &controls::elcombo::Click, [&] { ++clicks; });
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&list->Combo1(), &down);
+    EXPECT_EQ(clicks, row.enabled ? 1 : 0) << "the inner list takes the keyboard only while enabled";
+    EXPECT_EQ(list->GetListIndex(), row.enabled ? 1 : 0);
+
+    int buttonClicks = 0;
+    QObject::connect(button, &controls::elboton::Click, [&] { ++buttonClicks; });
+    QWidget* caption = nullptr;
+    for (platform::Label* label : button->findChildren<platform::Label*>()) {
+      if (label == &button->label()) caption = label;
+    }
+    ASSERT_NE(caption, nullptr);
+    testing_support::Press(caption, QPointF(2, 2));
+    testing_support::Release(caption, QPointF(2, 2));
+    EXPECT_EQ(buttonClicks, row.enabled ? 1 : 0) << "the caption takes the mouse only while enabled";
+
+    WindowLayout captured;
+    ASSERT_TRUE(app::CaptureLayout(layout, window, built, captured).ok());
+    const ControlLayout& saved = *captured.Find(QStringLiteral("elcombo1"));
+    EXPECT_EQ(saved.settings.ReadProperty(QStringLiteral("enabled"), true).toBool(), row.enabled);
+  }
 }
 
 // The progress window measures in twips: its controls are placed with the
