@@ -223,6 +223,11 @@ void elboton::showEvent(QShowEvent* event) {
   place_caption();
 }
 
+void elboton::paintEvent(QPaintEvent* event) {
+  place_caption();  // moving the labels again to where they stand is no change, so no new paint
+  SkinnedControl::paintEvent(event);
+}
+
 void elboton::focusInEvent(QFocusEvent* event) {
   SkinnedControl::focusInEvent(event);
   place_caption();

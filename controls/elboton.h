@@ -7,8 +7,10 @@
 //
 // The caption stands at x 6 (shadow at 7) or, with CenterCaption, centred on
 // the outer width (half pixels kept); it is centred vertically whenever it is
-// lower than the surface. The height is always 360 twips and the width at
-// least 500 twips.
+// lower than the surface. It is placed again after a setter that changes
+// the caption's text, font or centring, at every resize, and each time the
+// button is shown, repainted or gets the focus. The height is always 360
+// twips and the width at least 500 twips.
 //
 // Events: Click (caption or surface clicked with the left button);
 // MouseDown (after the pressed look) and MouseUp (after the look at rest is
@@ -91,6 +93,7 @@ class elboton : public SkinnedControl {
     label_MouseUp(Button, Shift, X, Y);
   }
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -166,7 +167,7 @@ TEST(Elboton, PlacesTheCaptionCentredOrAtSix) {
   EXPECT_EQ(button.label().Left(), 6.0f) << "whatever the width";
 }
 
-TEST(Elboton, ShowingAndFocusingPlaceTheCaptionAgain) {
+TEST(Elboton, ShowingRepaintingAndFocusingPlaceTheCaptionAgain) {
   QFocusEvent focus_in(QEvent::FocusIn);
   std::optional<ScopedTwipsPerPixel> scale(std::in_place, 15.0f);
   Placed placed(1800);
@@ -178,9 +179,37 @@ TEST(Elboton, ShowingAndFocusingPlaceTheCaptionAgain) {
   scale.emplace(12.0f);  // the screen's scale changes under the button
   placed.window.show();
   EXPECT_EQ(button.label().Left(), controls::CenteredCaptionLeft(1800, 12, width)) << "placed when shown";
-  scale.emplace(15.0f);
-  QApplication::sendEvent(&button, &focus_in);
-  EXPECT_EQ(button.label().Left(), controls::CenteredCaptionLeft(1800, 15, width)) << "placed on focus";
+  QCoreApplication::processEvents();  // exposed and activated: nothing is left pending
+  ASSERT_TRUE(placed.window.windowHandle()->isExposed());
+
+  // Each step changes the scale again, then does the one thing that must
+  // place the caption for the new scale.
+  struct Step {
+    const char* name;
+    float twips_per_pixel;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"repainted", 10.0f, [&] { button.repaint(); }},
+      {"repainted by the event loop", 8.0f,
+       [&] {
+         button.update();
+         QCoreApplication::processEvents();
+       }},
+      {"focused", 15.0f, [&] { QApplication::sendEvent(&button, &focus_in); }},
+      {"shown again", 12.0f,
+       [&] {
+         button.hide();
+         button.show();
+       }},
+  };
+  for (const Step& step : steps) {
+    scale.emplace(step.twips_per_pixel);
+    step.act();
+    EXPECT_EQ(button.label().Left(), controls::CenteredCaptionLeft(1800, step.twips_per_pixel, width))
+        << "placed when " << step.name;
+    EXPECT_EQ(button.shadow1().Left(), button.label().Left() + 1) << step.name;
+  }
 }
 
 TEST(Elboton, ACaptionAsTallAsTheButtonKeepsItsTop) {
