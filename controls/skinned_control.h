@@ -61,8 +61,9 @@ class SkinnedControl : public platform::ControlSurface {
 
   // The backdrop blend: clears the surface, fills the blend record with the
   // constant alpha `cantidad` and blends the source device context `origen`
-  // at (X, Y) into the surface, inside the one-pixel border when `inset`,
-  // over the whole surface otherwise. A `cantidad` outside 0..255 is an error
+  // (any: the host window, a picture surface, another control; see
+  // platform/device_context.h) at (X, Y) into the surface, inside the
+  // one-pixel border when `inset`, over the whole surface otherwise. A `cantidad` outside 0..255 is an error
   // (the surface is already cleared, blend_packed keeps its value); a blend
   // that cannot be made is ignored.
   platform::Status BlendBackdrop(std::int32_t origen, std::int32_t X, std::int32_t Y, std::int16_t cantidad,

@@ -64,13 +64,10 @@ bool AlphaBlend(Hdc dst, int x_dst, int y_dst, int w_dst, int h_dst, Hdc src, in
   DrawingTarget* to = DeviceContextTarget(dst);
   DrawingTarget* from = DeviceContextTarget(src);
   if (to == nullptr || from == nullptr) return false;
-  const QImage source = from->TargetImage();  // shared copy: reading stays valid while the target is written
-  if (!AlphaBlendImage(to->TargetImage(), QRect(x_dst, y_dst, w_dst, h_dst), source, QRect(x_src, y_src, w_src, h_src),
-                       blend)) {
-    return false;
-  }
-  to->TargetImageChanged();
-  return true;
+  const QImage source = from->ReadImage();  // shared copy: reading stays valid while the target is drawn on
+  return to->Draw([&](QImage& image) {
+    return AlphaBlendImage(image, QRect(x_dst, y_dst, w_dst, h_dst), source, QRect(x_src, y_src, w_src, h_src), blend);
+  });
 }
 
 }  // namespace platform

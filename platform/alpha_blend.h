@@ -15,8 +15,9 @@
 // image's format (32-bit images: the fourth byte stays as it was).
 //
 // A blend that cannot be made does nothing and returns false: an unknown
-// handle, a width or height below 1, a source rectangle that does not lie
-// wholly inside the source image, an unsupported record. Source and
+// handle, a destination that keeps no drawing (a window, see
+// device_context.h), a width or height below 1, a source rectangle that does
+// not lie wholly inside the source image, an unsupported record. Source and
 // destination sizes may differ (the source is stretched, nearest pixel);
 // the destination rectangle is clipped to the destination image. Source and
 // destination may be the same image: the source region is read before any
@@ -49,8 +50,8 @@ BlendFunction UnpackBlendFunction(std::int32_t packed);
 bool AlphaBlendImage(QImage& dst, const QRect& dst_rect, const QImage& src, const QRect& src_rect,
                      std::int32_t blend);
 
-// The same between two device contexts; the destination's target is told
-// that its image changed.
+// The same between two device contexts: reads the source's image and draws
+// into the destination's.
 bool AlphaBlend(Hdc dst, int x_dst, int y_dst, int w_dst, int h_dst, Hdc src, int x_src, int y_src, int w_src,
                 int h_src, std::int32_t blend);
 

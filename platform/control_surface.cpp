@@ -172,6 +172,12 @@ void ControlSurface::Cls() {
   update();
 }
 
+bool ControlSurface::Draw(const std::function<bool(QImage&)>& draw) {
+  if (!draw(image_)) return false;
+  update();
+  return true;
+}
+
 SurfaceLine* ControlSurface::AddLine(OleColor color, float x1, float y1, float x2, float y2) {
   lines_.push_back(std::unique_ptr<SurfaceLine>(new SurfaceLine(this, color, x1, y1, x2, y2)));
   update();

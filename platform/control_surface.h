@@ -37,6 +37,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -166,8 +167,8 @@ class ControlSurface : public QWidget, private DrawingTarget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  QImage& TargetImage() override { return image_; }
-  void TargetImageChanged() override { update(); }
+  QImage ReadImage() override { return image_; }
+  bool Draw(const std::function<bool(QImage&)>& draw) override;
 
   double UnitsPerPixelX() const;
   double UnitsPerPixelY() const;

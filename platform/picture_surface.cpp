@@ -211,6 +211,11 @@ void PictureSurface::BringImageUpToDate() const {
   image_ = std::move(resized);
 }
 
+Hdc PictureSurface::hDC() {
+  return LentDeviceContext(
+      *this, [this] { return Image(); }, [this](const QImage& drawn) { PaintPicture(drawn, 0, 0); });
+}
+
 void PictureSurface::Draw(QPainter& painter, const QRect& rect) const {
   const int border = BorderPixels();
   if (border == 1) {

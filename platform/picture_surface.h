@@ -27,6 +27,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/device_context.h"
 #include "platform/ole_color.h"
 
 class QPainter;
@@ -91,6 +92,12 @@ class PictureSurface : public QWidget {
 
   // The persistent image (a null image while the inner size is empty).
   QImage Image() const;
+
+  // The device context of the persistent image (see device_context.h):
+  // reading through it reads Image(), drawing through it draws on Image()
+  // and copies the result back as PaintPicture at (0, 0) does. Made on the
+  // first call; the same handle for as long as the surface lives.
+  Hdc hDC();
 
   // Draws the border and the persistent image into `rect` (the surface's
   // outer rectangle).

@@ -13,6 +13,7 @@
 #include "controls/elcombo.h"
 #include "controls/elframe.h"
 #include "controls/elprogress.h"
+#include "platform/device_context.h"
 #include "platform/fonts.h"
 #include "platform/label.h"
 #include "platform/picture_surface.h"
@@ -312,6 +313,45 @@ TEST(WindowBuilder, ADisabledSkinnedControlTakesNoInputAndSaysSo) {
     const ControlLayout& saved = *captured.Find(QStringLiteral("elcombo1"));
     EXPECT_EQ(saved.settings.ReadProperty(QStringLiteral("enabled"), true).toBool(), row.enabled);
   }
+}
+
+// The backdrop blend of a skinned control can take its source from the
+// window it stands on, at its own place there, or from a picture surface.
+TEST(WindowBuilder, TheWindowAndItsPictureSurfacesCanBeABackdropSource) {
+  ScopedTwipsPerPixel scale(15);
+  QWidget window;
+  BuiltWindow built;
+  ASSERT_TRUE(app::BuildWindow(Load(app::kMainLayoutPath), window, built).ok());
+  auto* inner = built.Find<controls::elframe>(QStringLiteral("elframe1"));
+  auto* list = built.Find<controls::elcombo>(QStringLiteral("elcombo1"));
+  auto* preview = built.Find<platform::PictureSurface>(QStringLiteral("Picture2"));
+  ASSERT_TRUE(inner != nullptr && list != nullptr && preview != nullptr);
+
+  // elframe1 (black) stands at (20, 37) of main (grey 0x646464, drawn
+  // under the frames that cover it).
+  const QPoint place = WindowRect(inner, window).topLeft();
+  const platform::Hdc form = platform::WindowDeviceContext(window);
+  struct Row {
+    const char* name;
+    std::int16_t alpha;
+    QRgb inside;
+  };
+  const Row rows[] = {{"opaque", 255, qRgb(0x64, 0x64, 0x64)}, {"half", 128, qRgb(0x32, 0x32, 0x32)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(inner->obtener_imagen_fondo(form, place.x(), place.y(), row.alpha).ok());
+    EXPECT_EQ(testing_support::PixelAt(inner->Image(), 1, 1), row.inside);
+    EXPECT_EQ(testing_support::PixelAt(inner->Image(), 700, 600), row.inside);
+    EXPECT_EQ(testing_support::PixelAt(inner->Image(), 0, 0), qRgb(0, 0, 0)) << "the border row is not blended";
+  }
+
+  QImage drawing(preview->Image().size(), QImage::Format_RGB32);
+  drawing.fill(qRgb(10, 20, 30));
+  drawing.setPixel(10, 20, qRgb(200, 100, 50));
+  preview->PaintPicture(drawing, 0, 0);
+  ASSERT_TRUE(list->obtener_imagen_fondo(preview->hDC(), 10, 20, 255).ok());
+  EXPECT_EQ(testing_support::PixelAt(list->Image(), 0, 0), qRgb(200, 100, 50)) << "source (10, 20) on (0, 0)";
+  EXPECT_EQ(testing_support::PixelAt(list->Image(), 1, 1), qRgb(10, 20, 30));
 }
 
 // The progress window measures in twips: its controls are placed with the
