@@ -324,23 +324,34 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
       b += static_cast<float>(pts.weight[m] * pts.rgb[m][2]);
     }
   }
+  // Eight pairs a step; a step past the last pair of one j writes slots
+  // that the next j (or the padding) takes over.
   int p = 0;
   for (int j = 0; j <= n; ++j) {
     t.first_pair[j] = p;
-    for (int k = j; k <= n; ++k, ++p) {
-      t.w_3j_k[p] = 3.0f * t.w[j] + t.w[k];
-      t.w_3j_5k[p] = 3.0f * t.w[j] + 5.0f * t.w[k];
-      t.w_k[p] = t.w[k];
-      t.r_jk[p] = t.r[j] + t.r[k];
-      t.g_jk[p] = t.g[j] + t.g[k];
-      t.b_jk[p] = t.b[j] + t.b[k];
+    for (int k = j; k <= n; k += kLanes) {
+      Floats wk, rk, gk, bk;
+      std::memcpy(&wk, t.w + k, sizeof(Floats));
+      std::memcpy(&rk, t.r + k, sizeof(Floats));
+      std::memcpy(&gk, t.g + k, sizeof(Floats));
+      std::memcpy(&bk, t.b + k, sizeof(Floats));
+      const int at = p + (k - j);
+      const Floats w_3j_k = 3.0f * t.w[j] + wk;
+      const Floats w_3j_5k = 3.0f * t.w[j] + 5.0f * wk;
+      const Floats r_jk = t.r[j] + rk;
+      const Floats g_jk = t.g[j] + gk;
+      const Floats b_jk = t.b[j] + bk;
+      std::memcpy(t.w_3j_k + at, &w_3j_k, sizeof(Floats));
+      std::memcpy(t.w_3j_5k + at, &w_3j_5k, sizeof(Floats));
+      std::memcpy(t.w_k + at, &wk, sizeof(Floats));
+      std::memcpy(t.r_jk + at, &r_jk, sizeof(Floats));
+      std::memcpy(t.g_jk + at, &g_jk, sizeof(Floats));
+      std::memcpy(t.b_jk + at, &b_jk, sizeof(Floats));
     }
+    p += n - j + 1;
   }
   t.first_pair[n + 1] = p;
   t.pairs = p;
-  for (int q = p; q < kPadded; ++q) {
-    t.w_3j_k[q] = t.w_3j_5k[q] = t.w_k[q] = t.r_jk[q] = t.g_jk[q] = t.b_jk[q] = 0.0f;
-  }
 }
 
 // Tries every split: for each, the least-squares endpoints for its runs,
