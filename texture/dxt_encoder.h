@@ -1,7 +1,7 @@
 #pragma once
 // The DXT library's entries for a level format, and the quality the texture
-// writer asks of the library in every call: libsquish's cluster fit, its
-// best colour fit for the time it takes.
+// writer asks of the library in every call: its own colour fit, closer than
+// libsquish's cluster fit and several times faster.
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 
 namespace vtfmod {
 
-constexpr std::int32_t kDxtQuality = dxt::kDxtClusterFit;
+constexpr std::int32_t kDxtQuality = dxt::kDxtBestFit;
 
 struct DxtEncoder {
   std::int32_t (*compress)(const std::uint8_t*, std::int32_t, std::int32_t, std::uint8_t*,

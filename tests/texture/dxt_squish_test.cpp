@@ -7,7 +7,11 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "bench/sample_picture.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -277,6 +281,158 @@ TEST(Reflectivity, BadArgumentsLeaveTheFloats) {
   EXPECT_EQ(dxt::Create_Reflectivity(0, 1, 1, rgb.data(), 0), dxt::kDxtBadArgument);
   EXPECT_EQ(dxt::Create_Reflectivity(1, 1, -2, rgb.data(), 0), dxt::kDxtBadArgument);
   EXPECT_EQ(rgb, before);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------- best fit
+
+// A detailed picture: a gradient under noise, with a partial tile at the
+// right and bottom.
+Bytes Detailed(int width, int height, std::uint8_t alpha) {
+  std::uint32_t state = 12345;
+  const auto noise = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>(state >> 27);  // 0-31
+  };
+  return Picture(width, height, [&](int x, int y) {
+    return Bgrx{static_cast<std::uint8_t>((x * 3 + noise()) % 256), static_cast<std::uint8_t>((y * 5 + noise()) % 256),
+                static_cast<std::uint8_t>((x + y + noise()) % 256), alpha};
+  });
+}
+
+double Psnr(const Bytes& bgrx, const Bytes& rgba) {
+  double sum = 0;
+  for (std::size_t i = 0; i < bgrx.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double e = static_cast<double>(rgba[i + c]) - bgrx[i + 2 - c];
+      sum += e * e;
+    }
+  }
+  return 10.0 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(bgrx.size() / 4) / sum);
+}
+
+struct FormatCase {
+  std::string name;
+  int format;
+  decltype(&dxt::Compress_Dxt1_Image) compress;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class BestFit : public testing::TestWithParam<FormatCase> {
+ protected:
+  void TearDown() override { platform::SetWorkerCount(static_cast<int>(std::thread::hardware_concurrency())); }
+};
+
+TEST_P(BestFit, SameBytesAtAnyThreadCount) {
+  const FormatCase& c = GetParam();
+  const int w = 70;
+  const int h = 45;
+  const Bytes px = Detailed(w, h, 255);
+  Bytes one(static_cast<std::size_t>(squish::GetStorageRequirements(w, h, c.format)));
+  Bytes many(one.size());
+  platform::SetWorkerCount(1);
+  ASSERT_EQ(c.compress(px.data(), w, h, one.data(), dxt::kDxtBestFit), dxt::kDxtOk);
+  platform::SetWorkerCount(8);
+  ASSERT_EQ(c.compress(px.data(), w, h, many.data(), dxt::kDxtBestFit), dxt::kDxtOk);
+  EXPECT_EQ(one, many);
+}
+
+TEST_P(BestFit, ColoursCloserThanClusterFit) {
+  // On a photograph-like picture, and on one of noise.
+  const FormatCase& c = GetParam();
+  const int w = 128;
+  const int h = 96;
+  const QImage photo = orvanel::MakeSamplePicture(w, h);
+  const Bytes photograph = Picture(w, h, [&photo](int x, int y) {
+    const QRgb p = photo.pixel(x, y);
+    return Bgrx{static_cast<std::uint8_t>(qBlue(p)), static_cast<std::uint8_t>(qGreen(p)),
+                static_cast<std::uint8_t>(qRed(p)), 255};
+  });
+  for (const Bytes& px : {photograph, Detailed(w, h, 255)}) {
+    Bytes rgba = px;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    Bytes ours(static_cast<std::size_t>(squish::GetStorageRequirements(w, h, c.format)));
+    Bytes theirs(ours.size());
+    ASSERT_EQ(c.compress(px.data(), w, h, ours.data(), dxt::kDxtBestFit), dxt::kDxtOk);
+    squish::CompressImage(rgba.data(), w, h, theirs.data(), c.format | squish::kColourClusterFit);
+    EXPECT_GT(Psnr(px, Decode(ours, w, h, c.format)), Psnr(px, Decode(theirs, w, h, c.format)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BestFit,
+                         testing::Values(FormatCase{"Dxt1", squish::kDxt1, &dxt::Compress_Dxt1_Image},
+                                         FormatCase{"Dxt3", squish::kDxt3, &dxt::Compress_Dxt3_Image},
+                                         FormatCase{"Dxt5", squish::kDxt5, &dxt::Compress_Dxt5_Image}),
+                         [](const auto& info) { return info.param.name; });
+
+struct AlphaCase {
+  std::string name;
+  int format;
+  decltype(&dxt::Compress_Dxt1_Image) compress;
+  std::uint8_t alpha;
+  std::uint8_t decoded;
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class BestFitAlpha : public testing::TestWithParam<AlphaCase> {};
+
+TEST_P(BestFitAlpha, OneAlphaComesBackAsTheFormatStoresIt) {
+  const AlphaCase& c = GetParam();
+  const Bytes px = Detailed(8, 8, c.alpha);
+  Bytes out(64);
+  ASSERT_EQ(c.compress(px.data(), 8, 8, out.data(), dxt::kDxtBestFit), dxt::kDxtOk);
+  const Bytes rgba = Decode(out, 8, 8, c.format);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], c.decoded) << "byte " << i;
+}
+
+// DXT3 keeps 4 bits: 77 is 4.53 sixteenths of 255, so 5 * 17 = 85.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BestFitAlpha,
+    testing::Values(AlphaCase{"Dxt5Opaque", squish::kDxt5, &dxt::Compress_Dxt5_Image, 255, 255},
+                    AlphaCase{"Dxt5Clear", squish::kDxt5, &dxt::Compress_Dxt5_Image, 0, 0},
+                    AlphaCase{"Dxt5Part", squish::kDxt5, &dxt::Compress_Dxt5_Image, 77, 77},
+                    AlphaCase{"Dxt3Opaque", squish::kDxt3, &dxt::Compress_Dxt3_Image, 255, 255},
+                    AlphaCase{"Dxt3Part", squish::kDxt3, &dxt::Compress_Dxt3_Image, 77, 85}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BestFitAlpha, MixedAlphaIsLibsquishsAlpha) {
+  // Where alpha varies, the alpha half of each block is libsquish's.
+  const Bytes px = Picture(8, 4, [](int x, int y) {
+    return Bgrx{40, 90, 200, static_cast<std::uint8_t>(x * 30 + y * 7)};
+  });
+  Bytes rgba = px;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+  for (auto [compress, format] : {std::pair{&dxt::Compress_Dxt3_Image, int{squish::kDxt3}},
+                                  std::pair{&dxt::Compress_Dxt5_Image, int{squish::kDxt5}}}) {
+    Bytes ours(32);
+    Bytes theirs(32);
+    ASSERT_EQ(compress(px.data(), 8, 4, ours.data(), dxt::kDxtBestFit), dxt::kDxtOk);
+    squish::CompressImage(rgba.data(), 8, 4, theirs.data(), format | squish::kColourClusterFit);
+    for (std::size_t block = 0; block < 2; ++block) {
+      EXPECT_TRUE(std::equal(ours.begin() + 16 * block, ours.begin() + 16 * block + 8, theirs.begin() + 16 * block))
+          << "format " << format << " block " << block;
+    }
+  }
+}
+
+TEST(BestFitDxt1, TransparentPixelsKeepLibsquishsBlock) {
+  // Only libsquish's three-colour mode can make a pixel transparent.
+  const Bytes px = Picture(4, 4, [](int x, int) {
+    return Bgrx{30, 60, 90, static_cast<std::uint8_t>(x == 0 ? 0 : 255)};
+  });
+  Bytes rgba = px;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+  Bytes ours(8);
+  Bytes theirs(8);
+  ASSERT_EQ(dxt::Compress_Dxt1_Image(px.data(), 4, 4, ours.data(), dxt::kDxtBestFit), dxt::kDxtOk);
+  squish::CompressImage(rgba.data(), 4, 4, theirs.data(), squish::kDxt1 | squish::kColourClusterFit);
+  EXPECT_EQ(ours, theirs);
+  EXPECT_EQ(Decode(ours, 4, 4, squish::kDxt1)[3], 0);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#include "platform/parallel.h"
+#include "texture/dxt/colour_block.h"
 
 namespace dxt {
 namespace {
@@ -40,44 +44,121 @@ bool ColourFitFlags(std::int32_t quality, int& flags) {
   }
 }
 
-// Gathers the 4 x 4 tile whose top-left pixel is (x0, y0) as squish wants it
-// (r, g, b, a per pixel), repeating the last column and row past the edges.
+// The 4 x 4 tile whose top-left pixel is (x0, y0), repeating the last column
+// and row past the edges: as libsquish wants it (r, g, b, a per pixel), and
+// as the colour encoder wants it (r, g, b).
+struct Tile {
+  std::array<squish::u8, 64> rgba{};
+  std::array<std::uint8_t, 48> rgb{};
+};
+
 void GatherTile(const std::uint8_t* pixels, std::int64_t width, std::int64_t height,
-                std::int64_t x0, std::int64_t y0, std::array<squish::u8, 64>& tile) {
+                std::int64_t x0, std::int64_t y0, Tile& tile) {
   std::size_t i = 0;
   for (std::int64_t py = 0; py < kTile; ++py) {
     const std::int64_t y = std::min(y0 + py, height - 1);
     for (std::int64_t px = 0; px < kTile; ++px) {
       const std::int64_t x = std::min(x0 + px, width - 1);
       const std::uint8_t* p = pixels + (y * width + x) * kBytesPerPixel;
-      tile[i++] = p[2];
-      tile[i++] = p[1];
-      tile[i++] = p[0];
-      tile[i++] = p[3];
+      tile.rgba[4 * i + 0] = p[2];
+      tile.rgba[4 * i + 1] = p[1];
+      tile.rgba[4 * i + 2] = p[0];
+      tile.rgba[4 * i + 3] = p[3];
+      tile.rgb[3 * i + 0] = p[2];
+      tile.rgb[3 * i + 1] = p[1];
+      tile.rgb[3 * i + 2] = p[0];
+      ++i;
     }
   }
+}
+
+// The one alpha value of every pixel of the tile, or -1 when they differ.
+int SameAlpha(const Tile& tile) {
+  const int alpha = tile.rgba[3];
+  for (std::size_t i = 1; i < 16; ++i) {
+    if (tile.rgba[4 * i + 3] != alpha) return -1;
+  }
+  return alpha;
+}
+
+// The alpha half of a DXT3 or DXT5 block (its first 8 bytes). A tile of one
+// alpha is written directly (DXT3: that value in 4 bits, rounded, for every
+// pixel; DXT5: both end values that alpha, every index 0); any other is
+// encoded by libsquish.
+void EncodeAlpha(const Tile& tile, int format, std::uint8_t* out) {
+  const int alpha = SameAlpha(tile);
+  if (alpha >= 0 && format == squish::kDxt3) {
+    const int nibble = (alpha + 8) / 17;  // alpha * 15 / 255, to the nearest
+    std::memset(out, nibble * 0x11, 8);
+  } else if (alpha >= 0) {
+    out[0] = static_cast<std::uint8_t>(alpha);
+    out[1] = static_cast<std::uint8_t>(alpha);
+    std::memset(out + 2, 0, 6);
+  } else {
+    std::array<std::uint8_t, 16> block{};
+    squish::CompressMasked(tile.rgba.data(), 0xFFFF, block.data(), format | squish::kColourRangeFit);
+    std::memcpy(out, block.data(), 8);
+  }
+}
+
+// The squared red, green and blue error of a DXT1 block as libsquish decodes
+// it (either colour mode).
+std::int64_t Dxt1Error(const Tile& tile, const std::uint8_t* block) {
+  std::array<squish::u8, 64> decoded{};
+  squish::Decompress(decoded.data(), block, squish::kDxt1);
+  std::int64_t error = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int d = tile.rgba[4 * i + c] - decoded[4 * i + c];
+      error += d * d;
+    }
+  }
+  return error;
+}
+
+// One block by our own colour fit. DXT1: the better of it and libsquish's
+// cluster fit, which also tries the three-colour mode; a tile with a pixel
+// below alpha 128 needs that mode's transparent entry, so libsquish alone.
+void EncodeBestBlock(const Tile& tile, int format, std::uint8_t* out) {
+  if (format == squish::kDxt1) {
+    squish::CompressMasked(tile.rgba.data(), 0xFFFF, out, squish::kDxt1 | squish::kColourClusterFit);
+    for (std::size_t i = 0; i < 16; ++i) {
+      if (tile.rgba[4 * i + 3] < 128) return;
+    }
+    std::array<std::uint8_t, 8> ours{};
+    EncodeColourBlock(tile.rgb.data(), ours.data());
+    if (Dxt1Error(tile, ours.data()) < Dxt1Error(tile, out)) std::memcpy(out, ours.data(), ours.size());
+    return;
+  }
+  EncodeAlpha(tile, format, out);
+  EncodeColourBlock(tile.rgb.data(), out + 8);
 }
 
 std::int32_t CompressImage(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            std::uint8_t* out, std::int32_t quality, int format,
                            std::int32_t blockBytes) {
   int fit = 0;
+  const bool ours = quality == kDxtBestFit;
   if (pixels == nullptr || out == nullptr || width < 1 || height < 1 ||
-      !ColourFitFlags(quality, fit)) {
+      (!ours && !ColourFitFlags(quality, fit))) {
     return kDxtBadArgument;
   }
   const std::int64_t across = (width + kTile - 1) / kTile;
   const std::int64_t down = (height + kTile - 1) / kTile;
   const int flags = format | fit;
   // Every block is encoded on its own, so rows of blocks can go to any thread.
-#pragma omp parallel for schedule(dynamic)
-  for (std::int64_t by = 0; by < down; ++by) {
-    std::array<squish::u8, 64> tile{};
+  platform::ParallelFor(down, [&](std::int64_t by, int) {
+    Tile tile;
     for (std::int64_t bx = 0; bx < across; ++bx) {
       GatherTile(pixels, width, height, bx * kTile, by * kTile, tile);
-      squish::CompressMasked(tile.data(), 0xFFFF, out + (by * across + bx) * blockBytes, flags);
+      std::uint8_t* block = out + (by * across + bx) * blockBytes;
+      if (ours) {
+        EncodeBestBlock(tile, format, block);
+      } else {
+        squish::CompressMasked(tile.rgba.data(), 0xFFFF, block, flags);
+      }
     }
-  }
+  });
   return kDxtOk;
 }
 

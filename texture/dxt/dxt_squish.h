@@ -20,8 +20,9 @@
 // Get_DxtN_Buffer_Size bytes, and exactly that many are written.
 //
 // Thread-safety: the library has no state; calls from several threads may
-// run at once on distinct output buffers. A compressor spreads its blocks
-// over several threads (OpenMP); its output does not depend on how many.
+// run at once on distinct output buffers. A compressor spreads its rows of
+// blocks over the program's threads (platform/parallel.h); its output does
+// not depend on how many.
 //
 // The last argument of every entry is the quality, one of the DxtQuality
 // values: the colour fit that the compressors use. The size and
@@ -38,7 +39,11 @@ namespace dxt {
 enum DxtQuality : std::int32_t {
   kDxtRangeFit = 0,             // fast, lower quality
   kDxtClusterFit = 1,           // libsquish's best colour fit for its speed
-  kDxtIterativeClusterFit = 2,  // slowest, best
+  kDxtIterativeClusterFit = 2,  // libsquish's slowest
+  // Our own colour fit (colour_block.h): cluster fit's search over every
+  // split of the block's colours, made fast, then polished against the
+  // palette as decoded. DXT1 keeps the better of it and cluster fit per block.
+  kDxtBestFit = 3,
 };
 
 enum DxtResult : std::int32_t {
