@@ -44,7 +44,9 @@ QString JoinPath(const QString& folder, const QString& name) { return folder + Q
 
 StartupResult LocateConsoleFolder(platform::OpenFileDialog& CM) {
   Report(orvanelmod::LoadConfig());
-  if (!orvanelmod::ConsolePath.isEmpty() && QFileInfo::exists(orvanelmod::ConsolePath)) {
+  // A remembered path that names anything but a folder (a file, say the
+  // chosen hl2.exe itself) cannot take the texture: the game is asked for.
+  if (!orvanelmod::ConsolePath.isEmpty() && QFileInfo(orvanelmod::ConsolePath).isDir()) {
     return StartupResult::Ready;
   }
 

@@ -2,11 +2,11 @@
 // Finding the game's console folder at start-up.
 //
 // Runs once, on the main window's first activation after its fade-in:
-// reads config.dat; when the remembered folder is empty or gone, asks the
-// user for hl2.exe, derives the game folder from it (the chosen path without
-// its last 8 characters, the separator and "hl2.exe"), and requires
-// cstrike/materials there. The console folder inside it becomes
-// orvanelmod::ConsolePath; if it does not exist it is created and
+// reads config.dat; when the remembered folder is empty, gone or not a
+// folder, asks the user for hl2.exe, derives the game folder from it (the
+// chosen path without its last 8 characters, the separator and "hl2.exe"),
+// and requires cstrike/materials there. The console folder inside it
+// becomes orvanelmod::ConsolePath; if it does not exist it is created and
 // background01.vmt is written into it; then config.dat is rewritten.
 //
 // The outcome says whether the program can go on (Ready) or must end (Quit);
@@ -34,9 +34,10 @@ inline const QString kNoMaterialsMessage = QStringLiteral("Cant locate cstrike\\
 // Establishes orvanelmod::ConsolePath, using `CM` to ask for hl2.exe when
 // needed and platform::MsgBox for every message.
 //
-// Ready: the remembered folder exists (nothing is written), or a new console
-// folder was found (config.dat rewritten; a material file or config.dat that
-// cannot be written is reported and start-up goes on with the folder found).
+// Ready: the remembered path names an existing folder (nothing is written),
+// or a new console folder was found (config.dat rewritten; a material file
+// or config.dat that cannot be written is reported and start-up goes on with
+// the folder found).
 // Quit: the dialog was cancelled, the chosen file's folder holds no
 // cstrike/materials (also when the chosen path is shorter than 8
 // characters), or the console folder could not be created.

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include "platform/file_read.h"
 #include "platform/file_write.h"
 
 namespace orvanelmod {
@@ -34,13 +34,9 @@ platform::Status LoadConfig() {
   const QString path = ConfigFilePath();
   if (!QFileInfo::exists(path)) return platform::Status::Ok();
 
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return platform::Status::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return platform::Status::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+  QByteArray bytes;
+  if (platform::Status read = platform::ReadRegularFile(path, kConfigMaxBytes, bytes); !read) {
+    return platform::Status::Error(QStringLiteral("Cannot read %1: %2").arg(path, read.message()));
   }
   // The line ends at the first CR; an LF alone belongs to the line.
   const qsizetype cr = bytes.indexOf('\r');

@@ -33,10 +33,15 @@ void SetProgramFolder(const QString& folder);
 // The full path of `config.dat` in the program's folder.
 QString ConfigFilePath();
 
+// The most that config.dat may hold: one line, a path, far below this.
+inline constexpr qint64 kConfigMaxBytes = 64 * 1024;
+
 // Sets ConsolePath to the first line of config.dat: the characters up to the
 // first CR, or up to the end of the file. An absent or empty file gives an
 // empty ConsolePath. A file that exists but cannot be read also leaves
-// ConsolePath empty and is reported.
+// ConsolePath empty and is reported; so is one that is no regular file (a
+// pipe, a device, a folder: it is not opened) or holds more than
+// kConfigMaxBytes.
 platform::Status LoadConfig();
 
 // Writes ConsolePath followed by CR LF as the whole of config.dat.

@@ -2,12 +2,15 @@
 // Decoding a picture file chosen by the user (BMP and JPEG at least; every
 // format Qt's image plugins read is taken, recognised by content).
 //
+// Only a regular file is read: a pipe, a device or a folder is refused
+// before it is opened, so that choosing one never stalls the program.
 // Decoding goes through QImageReader; a picture whose 32-bit pixels would
 // exceed the reader's allocation limit (QImageReader::allocationLimit(),
-// 256 MB unless changed) is refused from its header, before any pixel is
-// read. A file
-// that cannot be decoded leaves `picture` untouched and comes back as an
-// error naming the file and the cause.
+// 256 MB unless changed), and a BMP picture of more than kMaxBmpSide pixels
+// a side, are refused from the header, before any pixel is read. A file
+// that cannot be opened or decoded leaves `picture` untouched and comes back
+// as an error naming the file and the cause ("Cannot load the picture
+// <file>: <cause>").
 
 #include <QImage>
 #include <QString>
@@ -15,6 +18,9 @@
 #include "platform/status.h"
 
 namespace app {
+
+// The widest and tallest BMP picture that is loaded, in pixels.
+inline constexpr int kMaxBmpSide = 16384;
 
 platform::Status LoadPictureFile(const QString& path, QImage& picture);
 

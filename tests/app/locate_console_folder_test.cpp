@@ -1,5 +1,7 @@
 #include "app/locate_console_folder.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ class StartupTest : public ::testing::Test {
   platform::MessageBoxHandler previousBox_;
 };
 
-enum class ConfigBefore { None, Empty, Remembered, Stale };
+enum class ConfigBefore { None, Empty, Remembered, Stale, NamesAFile };
 enum class Tree { CstrikeOnly, Materials, Console };
 enum class ConfigAfter { Unchanged, Absent, NewPath };
 
@@ -90,6 +93,8 @@ TEST_F(StartupTest, Flows) {
        true, {}, StartupResult::Ready, false, ConfigAfter::NewPath},
       {"remembered folder deleted", ConfigBefore::Stale, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {},
        StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"remembered path names a file, not a folder", ConfigBefore::NamesAFile, Tree::Materials,
+       QStringLiteral("%1/hl2.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
       {"empty config.dat asks again", ConfigBefore::Empty, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {},
        StartupResult::Ready, true, ConfigAfter::NewPath},
       {"seven-character name counts as hl2.exe", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/abc.exe"), true,
@@ -117,6 +122,10 @@ TEST_F(StartupTest, Flows) {
       case ConfigBefore::Empty: configBefore = ""; break;
       case ConfigBefore::Remembered: configBefore = Console().toLocal8Bit() + "\r\n"; break;
       case ConfigBefore::Stale: configBefore = (GamePath() + QStringLiteral("/gone/console")).toLocal8Bit() + "\r\n"; break;
+      case ConfigBefore::NamesAFile:
+        ASSERT_TRUE(WriteAll(GamePath() + QStringLiteral("/hl2.exe"), "MZ"));
+        configBefore = (GamePath() + QStringLiteral("/hl2.exe")).toLocal8Bit() + "\r\n";
+        break;
     }
     if (row.config != ConfigBefore::None) {
       ASSERT_TRUE(WriteAll(ConfigPath(), configBefore));
@@ -242,6 +251,48 @@ TEST_F(StartupTest, UnreadableConfigIsReportedThenTheGameIsAskedFor) {
   EXPECT_TRUE(messages_[0].contains(ConfigPath())) << messages_[0].toStdString();
   EXPECT_TRUE(messages_[1].contains(ConfigPath())) << messages_[1].toStdString();
   EXPECT_TRUE(QFileInfo(ConfigPath()).isDir());
+}
+
+// A disk that takes no more bytes when the console folder is made: neither
+// the material file nor config.dat is left empty, and both are reported.
+TEST_F(StartupTest, FullDiskWhenTheConsoleFolderIsMadeLeavesNoEmptyFile) {
+  QDir().mkpath(Materials());
+  answer_ = GamePath() + QStringLiteral("/hl2.exe");
+  StartupResult result = StartupResult::Quit;
+  {
+    FileSizeLimit noRoom(0);
+    ASSERT_TRUE(noRoom.ok());
+    result = Run();
+  }
+  EXPECT_EQ(result, StartupResult::Ready);
+  EXPECT_TRUE(QFileInfo(Console()).isDir());
+  EXPECT_EQ(QDir(Console())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .join(QStringLiteral(", "))
+                .toStdString(),
+            "");
+  EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Cannot write ") + Vmt() + QStringLiteral(": ")))
+      << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[1].startsWith(QStringLiteral("Cannot write ") + ConfigPath() + QStringLiteral(": ")))
+      << messages_[1].toStdString();
+}
+
+// A pipe named config.dat neither stalls start-up nor locks the user out:
+// it is reported, the game is asked for, and a real config.dat replaces it.
+TEST_F(StartupTest, PipeAsConfigIsReportedThenReplaced) {
+  ASSERT_EQ(mkfifo(QFile::encodeName(ConfigPath()).constData(), 0644), 0);
+  QDir().mkpath(Materials());
+  answer_ = GamePath() + QStringLiteral("/hl2.exe");
+
+  EXPECT_EQ(Run(), StartupResult::Ready);
+  EXPECT_EQ(requests_.size(), 1u);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0].toStdString(),
+            QStringLiteral("Cannot read %1: it is not a regular file").arg(ConfigPath()).toStdString());
+  EXPECT_TRUE(QFileInfo(ConfigPath()).isFile());
+  EXPECT_EQ(ReadAll(ConfigPath()), Console().toLocal8Bit() + "\r\n");
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "app/orvanelmod.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <system_error>
+
 #include "tests/support/file_contents.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -66,6 +72,66 @@ TEST_F(OrvanelModTest, UnreadableConfigIsReportedWithItsPath) {
   EXPECT_FALSE(status.ok());
   EXPECT_TRUE(status.message().contains(ConfigPath())) << status.message().toStdString();
   EXPECT_TRUE(orvanelmod::ConsolePath.isEmpty());
+}
+
+// A config.dat that is no regular file, or far larger than one line, is
+// refused with a message at once: a pipe would wait for a writer and a
+// device would be read without end.
+TEST_F(OrvanelModTest, LoadConfigReadsOnlyARegularFileOfBoundedSize) {
+  struct Row {
+    const char* name;
+    bool (*make)(const QString& path);
+    QString cause;
+  };
+  const Row rows[] = {
+      {"a pipe", [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0644) == 0; },
+       QStringLiteral("it is not a regular file")},
+      {"a link to an endless device",
+       [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); },
+       QStringLiteral("it is not a regular file")},
+      {"one byte more than a config.dat may hold",
+       [](const QString& path) {
+         return WriteAll(path, "/games/x\r\n" + QByteArray(orvanelmod::kConfigMaxBytes - 9, 'x'));
+       },
+       QStringLiteral("it is larger than %1 bytes").arg(orvanelmod::kConfigMaxBytes)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(row.make(ConfigPath()));
+    orvanelmod::ConsolePath = QStringLiteral("stale");
+    const platform::Status status = orvanelmod::LoadConfig();
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.message().toStdString(),
+              QStringLiteral("Cannot read %1: %2").arg(ConfigPath(), row.cause).toStdString());
+    EXPECT_TRUE(orvanelmod::ConsolePath.isEmpty());
+    ASSERT_TRUE(QFile::remove(ConfigPath()));
+  }
+}
+
+TEST_F(OrvanelModTest, LoadConfigTakesAFileOfTheLargestSize) {
+  ASSERT_TRUE(WriteAll(ConfigPath(), "/games/x\r\n" + QByteArray(orvanelmod::kConfigMaxBytes - 10, 'x')));
+  EXPECT_TRUE(orvanelmod::LoadConfig().ok());
+  EXPECT_EQ(orvanelmod::ConsolePath, QStringLiteral("/games/x"));
+}
+
+TEST_F(OrvanelModTest, SaveConfigOnAFullDiskKeepsTheOldFileAndSaysSo) {
+  const QByteArray old = "D:\\Games\\HL2\\cstrike\\materials\\console\r\n";
+  ASSERT_EQ(old.size(), 40);
+  ASSERT_TRUE(WriteAll(ConfigPath(), old));
+  orvanelmod::ConsolePath = QStringLiteral("/games/hl2/cstrike/materials/console");
+  platform::Status status = platform::Status::Ok();
+  {
+    FileSizeLimit noRoom(0);
+    ASSERT_TRUE(noRoom.ok());
+    status = orvanelmod::SaveConfig();
+  }
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message().toStdString(),
+            QStringLiteral("Cannot write %1: %2")
+                .arg(ConfigPath(), QString::fromLocal8Bit(std::generic_category().message(EFBIG)))
+                .toStdString());
+  EXPECT_EQ(ReadAll(ConfigPath()), old);
+  EXPECT_EQ(QDir(program_.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.dat")});
 }
 
 TEST_F(OrvanelModTest, SaveConfigWritesOneLineEndingCrLf) {

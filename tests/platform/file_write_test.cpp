@@ -1,14 +1,40 @@
 #include "platform/file_write.h"
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <string>
+#include <system_error>
+#include <vector>
 
-#include "tests/support/file_size_limit.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/system_call_filter.h"
 
 namespace {
+
+// The message of a write that failed for the system's reason `error`.
+std::string FailureMessage(const QString& path, int error) {
+  return QStringLiteral("Cannot write %1: %2")
+      .arg(path, QString::fromLocal8Bit(std::generic_category().message(error)))
+      .toStdString();
+}
+
+// Every name in the folder, sorted: files, folders, links, hidden ones too.
+std::vector<std::string> FilesIn(const QString& folder) {
+  std::vector<std::string> names;
+  for (const QString& name : QDir(folder).entryList(
+           QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    names.push_back(name.toStdString());
+  }
+  return names;
+}
 
 TEST(WriteFileAtomically, CreatesAndReplacesWholeFile) {
   QTemporaryDir dir;
@@ -50,6 +76,175 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
   EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
   EXPECT_EQ(ReadAll(path), QByteArrayLiteral("old"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.bin")});
+}
+
+// Every byte that does not reach the file makes the write fail: a small
+// content held back in a buffer as much as a large one cut short part-way.
+TEST(WriteFileAtomically, BytesThatDoNotAllReachTheFileAreAFailureThatKeepsTheOldFile) {
+  struct Row {
+    const char* name;
+    rlim_t room;  // bytes a file may grow to
+    qsizetype size;
+  };
+  const Row rows[] = {
+      {"60 bytes, no room at all", 0, 60},
+      {"117 bytes, no room at all", 0, 117},
+      {"16,000 bytes, no room at all", 0, 16000},
+      {"17,000 bytes, no room at all", 0, 17000},
+      {"first write short, the next refused", 4096, 64 * 1024},
+      {"one byte too many", 5000, 5001},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("config.dat"));
+    ASSERT_TRUE(WriteAll(path, QByteArrayLiteral("/games/hl2/cstrike/materials/console\r\n")));
+
+    platform::Status status = platform::Status::Ok();
+    {
+      FileSizeLimit limit(row.room);
+      ASSERT_TRUE(limit.ok());
+      status = platform::WriteFileAtomically(path, QByteArray(row.size, 'n'));
+    }
+    EXPECT_FALSE(status.ok());
+    // The cause is the system's own (here: the file-size limit), not a guess.
+    EXPECT_EQ(status.message().toStdString(), FailureMessage(path, EFBIG));
+    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("/games/hl2/cstrike/materials/console\r\n"));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"config.dat"});
+  }
+}
+
+TEST(WriteFileAtomically, AContentThatJustFitsIsWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("fits.bin"));
+  platform::Status status = platform::Status::Ok();
+  {
+    FileSizeLimit limit(5000);
+    ASSERT_TRUE(limit.ok());
+    status = platform::WriteFileAtomically(path, QByteArray(5000, 'f'));
+  }
+  EXPECT_TRUE(status.ok()) << status.message().toStdString();
+  EXPECT_EQ(ReadAll(path), QByteArray(5000, 'f'));
+}
+
+// Each step that can lose the bytes (the writes, the sync to the disk, the
+// close, the rename) is checked, and its failure names the system's cause.
+TEST(WriteFileAtomically, EveryFailedStepIsReportedWithItsCause) {
+  struct Row {
+    const char* name;
+    std::vector<long> calls;
+    int error;
+  };
+  const Row rows[] = {
+      {"no space left on the disk", {SYS_write}, ENOSPC},
+      {"sync to the disk fails", {SYS_fsync, SYS_fdatasync}, EIO},
+      {"close reports the disk quota", {SYS_close}, EDQUOT},
+      {"rename refused", RenameSystemCalls(), EXDEV},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("background01.vtf"));
+    ASSERT_TRUE(WriteAll(path, QByteArrayLiteral("the texture of an earlier build")));
+
+    const ChildOutcome outcome = RunWithSystemCallFilter(row.calls, row.error, [&path] {
+      const platform::Status status = platform::WriteFileAtomically(path, QByteArray(1000, 'n'));
+      return status.ok() ? QByteArrayLiteral("written") : status.message().toUtf8();
+    });
+    if (!outcome.supported) GTEST_SKIP() << "no system-call filter on this machine";
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.report.toStdString(), FailureMessage(path, row.error));
+    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("the texture of an earlier build"));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"background01.vtf"});
+  }
+}
+
+// A program killed in the middle of the rename leaves its unfinished file
+// behind; the next write into that folder removes it, and every leftover of
+// ours there, but nothing that only looks like one.
+TEST(WriteFileAtomically, LeftoversOfAKilledWriteAreRemovedByTheNextWriteInThatFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("background01.vtf"));
+  ASSERT_TRUE(WriteAll(path, QByteArrayLiteral("old")));
+
+  const ChildOutcome killed = RunWithSystemCallFilter(RenameSystemCalls(), 0, [&path] {
+    (void)platform::WriteFileAtomically(path, QByteArray(5000, 'k'));
+    return QByteArrayLiteral("not killed");
+  });
+  if (!killed.supported) GTEST_SKIP() << "no system-call filter on this machine";
+  ASSERT_TRUE(killed.killed);
+  EXPECT_EQ(ReadAll(path), QByteArrayLiteral("old"));
+  const std::vector<std::string> afterKill = FilesIn(dir.path());
+  ASSERT_EQ(afterKill.size(), 2u);
+  const QString leftover = QString::fromStdString(afterKill[0] == "background01.vtf" ? afterKill[1] : afterKill[0]);
+  EXPECT_TRUE(leftover.startsWith(QStringLiteral("background01.vtf."))) << leftover.toStdString();
+  EXPECT_EQ(QFileInfo(dir.filePath(leftover)).size(), 5000);
+
+  // Another leftover of ours, for another file of the same folder.
+  const QString otherLeftover =
+      QStringLiteral("background01.vmt") + platform::kPartialFileMarker + QStringLiteral("Q1w2E3");
+  ASSERT_TRUE(WriteAll(dir.filePath(otherLeftover), "partial"));
+  // Names that are not ours, or not files, or not in this folder.
+  const QString marker = platform::kPartialFileMarker;
+  const QStringList keptFiles = {
+      QStringLiteral("background01.vtf.backup"),
+      QStringLiteral("background01.vtf") + marker + QStringLiteral("abc"),
+      QStringLiteral("background01.vtf") + marker + QStringLiteral("abcdefg"),
+      QStringLiteral("background01.vtf") + marker + QStringLiteral("ab-cde"),
+      marker + QStringLiteral("ABCDEF"),
+      QStringLiteral("notes.txt"),
+  };
+  for (const QString& name : keptFiles) ASSERT_TRUE(WriteAll(dir.filePath(name), "mine"));
+  const QString folderLikeOurs = QStringLiteral("folder") + marker + QStringLiteral("ABCDEF");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(folderLikeOurs));
+  const QString linkLikeOurs = QStringLiteral("link") + marker + QStringLiteral("LNK123");
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("notes.txt")), dir.filePath(linkLikeOurs)));
+  const QString inSubfolder = QStringLiteral("sub/background01.vtf") + marker + QStringLiteral("ABCDEF");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+  ASSERT_TRUE(WriteAll(dir.filePath(inSubfolder), "elsewhere"));
+
+  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("new")).ok());
+
+  EXPECT_EQ(ReadAll(path), QByteArrayLiteral("new"));
+  QStringList expected = keptFiles;
+  expected << QStringLiteral("background01.vtf") << folderLikeOurs << linkLikeOurs << QStringLiteral("sub");
+  expected.sort();
+  std::vector<std::string> expectedNames;
+  for (const QString& name : expected) expectedNames.push_back(name.toStdString());
+  EXPECT_EQ(FilesIn(dir.path()), expectedNames);
+  for (const QString& name : keptFiles) {
+    EXPECT_EQ(ReadAll(dir.filePath(name)), QByteArrayLiteral("mine")) << name.toStdString();
+  }
+  EXPECT_EQ(ReadAll(dir.filePath(inSubfolder)), QByteArrayLiteral("elsewhere"));
+}
+
+TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissions) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("config.dat"));
+  ASSERT_TRUE(WriteAll(path, "old"));
+  ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("new")).ok());
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomically, ALinkToAFileIsWrittenThrough) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real")));
+  const QString target = dir.filePath(QStringLiteral("real/config.dat"));
+  const QString link = dir.filePath(QStringLiteral("config.dat"));
+  ASSERT_TRUE(WriteAll(target, "old"));
+  ASSERT_TRUE(QFile::link(target, link));
+  ASSERT_TRUE(platform::WriteFileAtomically(link, QByteArrayLiteral("new")).ok());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(ReadAll(target), QByteArrayLiteral("new"));
 }
 
 }  // namespace
