@@ -3,9 +3,10 @@
 #
 # Starts Xvfb on a free display, puts a copy of the program into a temporary
 # program folder whose config.dat names a temporary game's console folder,
-# starts it, clicks "Make Background", waits for background01.vtf and checks
-# its size and header, takes screenshots, closes the program with its close
-# glyph and checks that it ended.
+# starts it, waits without sending any input until the main window has faded
+# in to alpha 230, clicks "Make Background", waits for background01.vtf and
+# checks its size and header, takes screenshots, closes the program with its
+# close glyph and checks that it ended.
 #
 # Usage: make_background.sh PROGRAM OUTPUT_FOLDER   (screenshots go there)
 set -euo pipefail
@@ -70,6 +71,17 @@ wait_for 300 find_window || fail "no window appeared; program output: $(cat "$wo
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "main window $window at $X,$Y, $WIDTH x $HEIGHT"
 [ "$WIDTH" = 820 ] && [ "$HEIGHT" = 711 ] || fail "the main window is $WIDTH x $HEIGHT, not 820 x 711"
+
+# --- fade-in ----------------------------------------------------------------
+# With no input at all, the window's opacity must reach 230 of 255: a 32-bit
+# cardinal, 230 / 255 of 0xffffffff, which is exactly 230 times 0x01010101.
+faded_in_opacity=$((230 * 0x01010101))
+opacity() {
+  xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | sed -n 's/^_NET_WM_WINDOW_OPACITY(CARDINAL) = //p'
+}
+faded_in() { [ "$(opacity)" = "$faded_in_opacity" ]; }
+wait_for 300 faded_in || fail "with no input sent, the main window's opacity is '$(opacity)', not $faded_in_opacity"
+echo "main window faded in: opacity $faded_in_opacity"
 
 # --- Make Background --------------------------------------------------------
 # The buttons take no commands until start-up (the fade-in, config.dat) has
