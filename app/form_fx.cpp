@@ -61,6 +61,9 @@ platform::Status SetFormAlpha(QWidget& frm, std::int16_t alpha) {
     return platform::Status::Error(QStringLiteral("Window alpha %1 is outside 0 to 255").arg(alpha));
   }
   frm.setWindowOpacity(alpha / 255.0);
+  // Sent now: letting events run does not send it, so a fade would
+  // otherwise stay invisible until some input event arrived.
+  platform::FlushWindowSystem();
   return platform::Status::Ok();
 }
 

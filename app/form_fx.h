@@ -40,7 +40,8 @@ QRegion RoundFormRegion(float widthTwips, float heightTwips, std::int16_t radius
 void RoundForm(QWidget& frm, std::int16_t radius);
 
 // Makes `frm` see-through with a constant alpha: 0 fully transparent, 255
-// opaque. An alpha outside 0..255 is an error and leaves the window as it was.
+// opaque, and sends the change to the window system at once. An alpha
+// outside 0..255 is an error and leaves the window as it was.
 platform::Status SetFormAlpha(QWidget& frm, std::int16_t alpha);
 
 // The window's alpha as last set, 0..255.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QTimer>
-#include <QWindow>
 
 #include "app/form_fx.h"
 #include "app/locate_console_folder.h"
@@ -183,14 +182,7 @@ void main::elboton2_Click() {
   }
   process& progress = *process::Existing();
   progress.setEnabled(true);
-  // Kept above this window by the window system, without becoming its child
-  // (a child would be disabled with it).
-  if (QWindow* own = windowHandle()) {
-    progress.winId();
-    progress.windowHandle()->setTransientParent(own);
-  }
-  progress.show();
-  progress.raise();
+  progress.ShowAbove(*this);
   setEnabled(false);
 
   Source_Buffer_->SetHeight(Picture2_->ScaleHeight());

@@ -1,5 +1,8 @@
 #include "app/process_window.h"
 
+#include <QWindow>
+#include <utility>
+
 #include "app/form_fx.h"
 #include "controls/elprogress.h"
 #include "platform/label.h"
@@ -36,6 +39,16 @@ process* process::Instance() {
 process* process::Existing() { return g_instance; }
 
 void process::Unload() { delete std::exchange(g_instance, nullptr); }
+
+void process::ShowAbove(QWidget& owner) {
+  // The relation is one between native windows, so both must exist; Qt hands
+  // it to the window system when the window is shown.
+  owner.winId();
+  winId();
+  windowHandle()->setTransientParent(owner.windowHandle());
+  show();
+  raise();
+}
 
 platform::Status process::Create(const WindowLayout& layout) {
   if (platform::Status built = BuildWindow(layout, *this, built_); !built) return built;

@@ -9,6 +9,10 @@
 // from the layout. The texture writer reaches the bar through this same
 // instance (process_progress.h).
 //
+// It is a top-level window of its own, never a child of the main window (a
+// child would be disabled with it while the build runs); ShowAbove makes the
+// window system keep it above the main window all the same.
+//
 // GUI thread only. Unload must not run inside one of the window's own
 // handlers.
 
@@ -43,6 +47,11 @@ class process : public QWidget {
   // Destroys the instance, if any.
   static void Unload();
 
+  // Shows the window, not modal, as belonging to the top-level window
+  // `owner`: the window system keeps it above `owner` (WM_TRANSIENT_FOR on
+  // X11, an owned window on Windows). Disabling `owner` leaves it enabled.
+  void ShowAbove(QWidget& owner);
+
   controls::elprogress& elprogress1() { return *elprogress1_; }
   platform::Label& Label1() { return *Label1_; }
   platform::Label& Label2() { return *Label2_; }
@@ -51,7 +60,9 @@ class process : public QWidget {
   ElprogressTarget& Progress() { return progress_; }
 
  private:
-  process() = default;
+  // A dialog: the kind of top-level window that the window system keeps
+  // above the window it belongs to.
+  process() : QWidget(nullptr, Qt::Dialog) {}
   platform::Status Create(const WindowLayout& layout);
   void Form_Load();
 

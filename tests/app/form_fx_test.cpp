@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 #include "platform/events.h"
@@ -137,6 +138,65 @@ TEST(FadeForm, StepSequences) {
     expectedSeen.resize(row.alphas.size() + static_cast<std::size_t>(row.extraYields));
     EXPECT_EQ(seen, expectedSeen);
     EXPECT_EQ(form_fx::FormAlpha(window), row.alphas.empty() ? kBefore : row.alphas.back());
+  }
+}
+
+// What reached the window system and when: at every flush the alpha being
+// sent, at every pass of pending events the marker kYield.
+class WindowSystemLog {
+ public:
+  static constexpr int kYield = -1;
+  explicit WindowSystemLog(const QWidget& window)
+      : previousYield_(platform::SetDoEventsObserver([this] { entries_.push_back(kYield); })),
+        previousFlush_(platform::SetFlushObserver([this, &window] {
+          entries_.push_back(form_fx::FormAlpha(window));
+        })) {}
+  ~WindowSystemLog() {
+    platform::SetDoEventsObserver(previousYield_);
+    platform::SetFlushObserver(previousFlush_);
+  }
+  const std::vector<int>& entries() const { return entries_; }
+
+ private:
+  std::vector<int> entries_;
+  std::function<void()> previousYield_;
+  std::function<void()> previousFlush_;
+};
+
+TEST(SetFormAlpha, SendsTheChangeAtOnceAndNothingWhenItFails) {
+  QWidget window;
+  WindowSystemLog log(window);
+  ASSERT_TRUE(form_fx::SetFormAlpha(window, 150).ok());
+  ASSERT_TRUE(form_fx::SetFormAlpha(window, 0).ok());
+  EXPECT_FALSE(form_fx::SetFormAlpha(window, 256).ok());
+  EXPECT_EQ(log.entries(), (std::vector<int>{150, 0}));
+}
+
+TEST(FadeForm, EveryStepIsSentBeforeTheNextPassOfEvents) {
+  struct Row {
+    const char* name;
+    std::int16_t from;
+    std::int16_t to;
+    std::int32_t step;
+    std::vector<int> alphas;
+  };
+  const Row rows[] = {
+      {"0 to 230 by 1", 0, 230, 1, Range(0, 230, 1)},
+      {"0 to 230 by 7", 0, 230, 7, Range(0, 224, 7)},
+      {"5 to 4", 5, 4, 1, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget window;
+    std::vector<int> expected;
+    for (int alpha : row.alphas) {
+      expected.push_back(WindowSystemLog::kYield);
+      expected.push_back(alpha);
+    }
+    WindowSystemLog log(window);
+    ASSERT_TRUE(form_fx::FadeForm(window, row.from, row.to, row.step).ok());
+    // The last alpha too is sent, though no pass of events follows it.
+    EXPECT_EQ(log.entries(), expected);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/process_window.h"
 
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "app/form_fx.h"
@@ -62,6 +63,35 @@ TEST_F(ProcessWindowTest, UnloadDestroysItAndTheNextReferenceStartsFromTheLayout
   EXPECT_EQ(target->Max(), 10) << "a new bar with its control's initial values";
   EXPECT_EQ(target->Value(), 0);
   EXPECT_EQ(form_fx::FormAlpha(*app::process::Existing()), 150) << "loaded again";
+}
+
+TEST_F(ProcessWindowTest, IsADialogOfItsOwnNotAChildOfAnotherWindow) {
+  app::process* window = app::process::Instance();
+  ASSERT_NE(window, nullptr);
+  // The window type that the window system keeps above the window it
+  // belongs to (on X11 only such windows get WM_TRANSIENT_FOR).
+  EXPECT_EQ(window->windowType(), Qt::Dialog);
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+TEST_F(ProcessWindowTest, ShownAboveItsOwnerAndStillEnabledWhenTheOwnerIsDisabled) {
+  QWidget owner;
+  owner.resize(820, 711);
+  owner.show();
+  app::process* window = app::process::Instance();
+  ASSERT_NE(window, nullptr);
+  window->ShowAbove(owner);
+
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_NE(window->windowHandle(), nullptr);
+  EXPECT_EQ(window->windowHandle()->transientParent(), owner.windowHandle());
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_FALSE(window->isModal());
+
+  owner.setEnabled(false);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(window->elprogress1().isEnabled());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #
 # Starts Xvfb on a free display, puts a copy of the program into a temporary
 # program folder whose config.dat names a temporary game's console folder,
-# starts it, clicks "Make Background", waits for background01.vtf and checks
-# its size and header, takes screenshots, closes the program with its close
-# glyph and checks that it ended.
+# starts it, waits without sending any input until the main window has faded
+# in to alpha 230, clicks "Make Background", checks that the progress window
+# belongs to the main window (WM_TRANSIENT_FOR), waits for background01.vtf
+# and checks its size and header, takes screenshots, closes the program with
+# its close glyph and checks that it ended.
 #
 # Usage: make_background.sh PROGRAM OUTPUT_FOLDER   (screenshots go there)
 set -euo pipefail
@@ -71,21 +73,53 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "main window $window at $X,$Y, $WIDTH x $HEIGHT"
 [ "$WIDTH" = 820 ] && [ "$HEIGHT" = 711 ] || fail "the main window is $WIDTH x $HEIGHT, not 820 x 711"
 
+# --- fade-in ----------------------------------------------------------------
+# With no input at all, the window's opacity must reach 230 of 255: a 32-bit
+# cardinal, 230 / 255 of 0xffffffff, which is exactly 230 times 0x01010101.
+faded_in_opacity=$((230 * 0x01010101))
+opacity() {
+  xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | sed -n 's/^_NET_WM_WINDOW_OPACITY(CARDINAL) = //p'
+}
+faded_in() { [ "$(opacity)" = "$faded_in_opacity" ]; }
+wait_for 300 faded_in || fail "with no input sent, the main window's opacity is '$(opacity)', not $faded_in_opacity"
+echo "main window faded in: opacity $faded_in_opacity"
+
 # --- Make Background --------------------------------------------------------
 # The buttons take no commands until start-up (the fade-in, config.dat) has
 # finished, so a click may come too early: click again until the texture
 # appears. A click during a build reaches a disabled window and does nothing.
+#
+# While the build runs, the progress window must name the main window in
+# WM_TRANSIENT_FOR, so that a window manager keeps it above. It shows only
+# for a moment: a build during which it was not caught is made again.
 texture="$console/background01.vtf"
-for attempt in 1 2 3 4 5; do
+main_id=$(printf '0x%x' "$window")
+transient_for=  # WM_TRANSIENT_FOR of the progress window as xprop gave it
+only_main_window() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ]; }
+look_at_progress_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$w" = "$window" ] && continue
+    # A window gone meanwhile makes xprop fail.
+    transient_for=$(xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null) || transient_for=
+  done
+}
+build_done() {
+  [ -n "$transient_for" ] || look_at_progress_window
+  [ -e "$texture" ] && only_main_window
+}
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  rm -f "$texture"
   xdotool mousemove --window "$window" "$make_x" "$make_y" click 1
-  wait_for 150 test -e "$texture" && break
+  wait_for 150 build_done || continue
+  [ -n "$transient_for" ] && break
 done
 [ -e "$texture" ] || fail "no background01.vtf after $attempt clicks; program output: $(cat "$work/program.log")"
-echo "texture written after $attempt click(s)"
-
-# The progress window goes when the build is done.
-only_main_window() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ]; }
-wait_for 100 only_main_window || fail "the progress window stayed"
+only_main_window || fail "the progress window stayed"
+[ -n "$transient_for" ] || fail "the progress window was not seen in $attempt builds"
+[[ $transient_for == *"window id # $main_id" ]] ||
+  fail "the progress window's WM_TRANSIENT_FOR is '$transient_for', not the main window $main_id"
+echo "texture written after $attempt click(s); progress window: $transient_for"
 
 size=$(stat -c %s "$texture")
 [ "$size" = "$texture_size" ] || fail "background01.vtf is $size bytes, not $texture_size"
