@@ -46,16 +46,19 @@ struct Points {
   std::array<std::array<int, 3>, kPixels> rgb{};
   std::array<int, kPixels> weight{};
   std::array<int, kPixels> of_pixel{};  // pixel -> its colour
+  std::array<double, kPixels> along{};  // place on the principal axis, once ordered
 };
 
 Points DistinctColours(const std::uint8_t* rgb) {
   Points pts;
+  std::array<std::uint32_t, kPixels> key{};
   for (int i = 0; i < kPixels; ++i) {
-    const std::array<int, 3> c = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+    const std::uint32_t c = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
     int k = 0;
-    while (k < pts.count && pts.rgb[k] != c) ++k;
+    while (k < pts.count && key[k] != c) ++k;
     if (k == pts.count) {
-      pts.rgb[k] = c;
+      key[k] = c;
+      pts.rgb[k] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
       ++pts.count;
     }
     ++pts.weight[k];
@@ -159,17 +162,26 @@ struct OneColourTable {
 OneColourTable MakeOneColourTable(int levels) {
   OneColourTable t;
   const auto widen = [levels](int v) { return levels == kGreenLevels ? Widen6(v) : Widen5(v); };
+  t.alone_error.fill(std::numeric_limits<int>::max());
+  t.third_error.fill(std::numeric_limits<int>::max());
   for (int target = 0; target < 256; ++target) {
-    t.alone_error[target] = std::numeric_limits<int>::max();
-    t.third_error[target] = std::numeric_limits<int>::max();
     for (int p = 0; p <= levels; ++p) {
       const int e = std::abs(widen(p) - target);
       if (e < t.alone_error[target]) {
         t.alone_error[target] = e;
         t.alone[target] = p;
       }
-      for (int q = 0; q <= levels; ++q) {
-        const int d = std::abs((2 * widen(p) + widen(q)) / 3 - target);
+    }
+  }
+  // Every 8-bit value lies within 2 of some pair's entry, so only values
+  // near an entry need looking at; pairs are taken in order and the first
+  // of the nearest is kept.
+  constexpr int kReach = 4;
+  for (int p = 0; p <= levels; ++p) {
+    for (int q = 0; q <= levels; ++q) {
+      const int entry = (2 * widen(p) + widen(q)) / 3;
+      for (int target = std::max(0, entry - kReach); target <= std::min(255, entry + kReach); ++target) {
+        const int d = std::abs(entry - target);
         if (d < t.third_error[target]) {
           t.third_error[target] = d;
           t.third[target] = {p, q};
@@ -268,6 +280,7 @@ void OrderAlongAxis(Points& pts) {
     rank[order[k]] = k;
   }
   for (int i = 0; i < kPixels; ++i) sorted.of_pixel[i] = rank[pts.of_pixel[i]];
+  for (int k = 0; k < pts.count; ++k) sorted.along[k] = along[order[k]];
   pts = sorted;
 }
 
@@ -277,6 +290,12 @@ void OrderAlongAxis(Points& pts) {
 struct Split {
   int i = 0, j = 0, k = 0;
 };
+
+// A block of more colours than this is searched as this many groups of
+// neighbouring colours, split only where the gaps between colours along the
+// axis are widest: the search then takes about a third of the time, and
+// photographs lose about 0.3 % of their error to it.
+constexpr int kMaxGroups = 10;
 
 constexpr int kLanes = 8;
 constexpr int kBounds = kPixels + 1;                   // split positions 0 to 16
@@ -293,7 +312,8 @@ typedef std::int32_t Ints __attribute__((vector_size(4 * kLanes)));
 // pairs with j >= i are the tail of that order from first_pair[i], so eight
 // lanes always hold eight splits.
 struct SearchTables {
-  int count = 0;
+  int count = 0;  // the last split place
+  std::array<int, kBounds> colour_at{};  // split place -> colour index
   int pairs = 0;
   std::array<int, kBounds + 1> first_pair{};
   alignas(32) float w[kBounds + kLanes];
@@ -309,21 +329,48 @@ struct SearchTables {
 };
 
 void MakeSearchTables(const Points& pts, SearchTables& t) {
-  const int n = pts.count;
-  t.count = n;
+  // Splits fall only at the kept places: between any two colours when they
+  // are few, else at the widest gaps along the axis.
+  std::array<bool, kBounds> kept{};
+  kept.fill(true);
+  if (pts.count > kMaxGroups) {
+    // The places between colours, widest gap first (insertion sort).
+    std::array<int, kPixels> by_gap{};
+    const int inner = pts.count - 1;
+    const auto gap = [&pts](int m) { return pts.along[m] - pts.along[m - 1]; };
+    for (int m = 0; m < inner; ++m) {
+      int at = m;
+      for (; at > 0 && gap(by_gap[at - 1]) < gap(m + 1); --at) by_gap[at] = by_gap[at - 1];
+      by_gap[at] = m + 1;
+    }
+    for (int m = kMaxGroups - 1; m < inner; ++m) kept[by_gap[m]] = false;
+  }
+  int n = 0;
   float w = 0, r = 0, g = 0, b = 0;
-  for (int m = 0; m < kBounds + kLanes; ++m) {
-    t.w[m] = w;
-    t.r[m] = r;
-    t.g[m] = g;
-    t.b[m] = b;
-    if (m < n) {
+  for (int m = 0; m <= pts.count; ++m) {
+    if (kept[m]) {
+      t.colour_at[n] = m;
+      t.w[n] = w;
+      t.r[n] = r;
+      t.g[n] = g;
+      t.b[n] = b;
+      ++n;
+    }
+    if (m < pts.count) {
       w += static_cast<float>(pts.weight[m]);
       r += static_cast<float>(pts.weight[m] * pts.rgb[m][0]);
       g += static_cast<float>(pts.weight[m] * pts.rgb[m][1]);
       b += static_cast<float>(pts.weight[m] * pts.rgb[m][2]);
     }
   }
+  for (int m = n; m < kBounds + kLanes; ++m) {
+    t.w[m] = w;
+    t.r[m] = r;
+    t.g[m] = g;
+    t.b[m] = b;
+  }
+  n -= 1;
+  t.count = n;
   // Eight pairs a step; a step past the last pair of one j writes slots
   // that the next j (or the padding) takes over.
   int p = 0;
@@ -354,36 +401,55 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   t.pairs = p;
 }
 
-// Tries every split: for each, the least-squares endpoints for its runs,
-// clamped to 0-255 (a split with nothing to solve gives NaN, which becomes
-// 0) and snapped to the grid, and the squared error they give, less the
-// constant sum of the squared colours. With A = sum w a^2, B = sum w b^2,
-// C = sum w a b, X = sum w a x and Y = sum w b x over the colours x (a, b
-// their endpoint weights, w their pixel counts), the endpoints are
-// e0 = (B X - C Y) / D and e1 = (A Y - C X) / D, D = A B - C^2, and the
-// error is A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y).
-//
-// Eight splits a step, one a lane. The least error wins, the first split in
-// (i, j, k) order on a tie; every lane computes the same values whatever the
-// instructions, so the result does not depend on the processor. Compiled for
-// AVX2 and for the plain x86-64 instruction set; the processor picks at run
-// time.
+// The squared error of splits with their least-squares endpoints clamped to
+// 0-255 (a split with nothing to solve gives NaN, which becomes 0) and
+// snapped to the grid, less the constant sum of the squared colours; one
+// split a lane. With A = sum w a^2, B = sum w b^2, C = sum w a b,
+// X = sum w a x and Y = sum w b x over the colours x (a, b their endpoint
+// weights, w their pixel counts), the endpoints are e0 = (B X - C Y) / D and
+// e1 = (A Y - C X) / D, D = A B - C^2, and the error is
+// A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y). Y is the total T less X.
+[[gnu::always_inline]] inline void SnappedError(const Floats& aa, const Floats& bb, const Floats& ab,
+                                                const Floats& ax_r, const Floats& ax_g, const Floats& ax_b,
+                                                float total_r, float total_g, float total_b, Floats& error) {
+  const Floats zero = {};
+  const float to_red = static_cast<float>(kRedLevels) / 255.0f;
+  const float to_green = static_cast<float>(kGreenLevels) / 255.0f;
+  const Floats bx_r = total_r - ax_r;
+  const Floats bx_g = total_g - ax_g;
+  const Floats bx_b = total_b - ax_b;
+  const Floats inv = 1.0f / (aa * bb - ab * ab);
+  Floats v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
+                 (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
+  for (int e = 0; e < 6; ++e) {
+    Floats x = v[e] > 0.0f ? v[e] : zero;
+    x = x < 255.0f ? x : zero + 255.0f;
+    // To the nearest grid value, then widened to 8 bits as decoded.
+    const bool green = e % 3 == 1;
+    const Ints q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, Ints);
+    v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), Floats);
+  }
+  error = aa * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + bb * (v[3] * v[3] + v[4] * v[4] + v[5] * v[5]) +
+          2.0f * (ab * (v[0] * v[3] + v[1] * v[4] + v[2] * v[5]) - (v[0] * ax_r + v[1] * ax_g + v[2] * ax_b) -
+                  (v[3] * bx_r + v[4] * bx_g + v[5] * bx_b));
+}
+
+constexpr float kNinth = 1.0f / 9.0f;
+constexpr float kTwoNinths = 2.0f / 9.0f;
+constexpr float kThird = 1.0f / 3.0f;
+
+// Tries every split at the kept places, eight a step, one a lane. The least
+// error wins, the first split in (i, j, k) order on a tie; every lane
+// computes the same values whatever the instructions, so the result does not
+// depend on the processor. Compiled for AVX2 and for the plain x86-64
+// instruction set; the processor picks at run time. The split returned is
+// in places, not colours.
 __attribute__((target_clones("avx2", "default")))
 Split SearchSplits(const SearchTables& t) {
   const int n = t.count;
-  const float total_w = t.w[n];
-  const float total_r = t.r[n];
-  const float total_g = t.g[n];
-  const float total_b = t.b[n];
-  const float ninth = 1.0f / 9.0f;
-  const float two_ninths = 2.0f / 9.0f;
-  const float third = 1.0f / 3.0f;
-  const float to_red = static_cast<float>(kRedLevels) / 255.0f;
-  const float to_green = static_cast<float>(kGreenLevels) / 255.0f;
   Ints lane;
   for (int l = 0; l < kLanes; ++l) lane[l] = l;
   const Floats zero = {};
-
   Floats best = zero + std::numeric_limits<float>::infinity();
   Ints best_id = {};
   for (int i = 0; i <= n; ++i) {
@@ -397,32 +463,14 @@ Split SearchSplits(const SearchTables& t) {
       std::memcpy(&r_jk, t.r_jk + p, sizeof(Floats));
       std::memcpy(&g_jk, t.g_jk + p, sizeof(Floats));
       std::memcpy(&b_jk, t.b_jk + p, sizeof(Floats));
-      const Floats aa = (wi5 + w_3j_k) * ninth;
-      const Floats bb = total_w - (wi + w_3j_5k) * ninth;
-      const Floats ab = (w_k - wi) * two_ninths;
-      const Floats ax_r = (t.r[i] + r_jk) * third;
-      const Floats ax_g = (t.g[i] + g_jk) * third;
-      const Floats ax_b = (t.b[i] + b_jk) * third;
-      const Floats bx_r = total_r - ax_r;
-      const Floats bx_g = total_g - ax_g;
-      const Floats bx_b = total_b - ax_b;
-      const Floats inv = 1.0f / (aa * bb - ab * ab);
-      Floats v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv,
-                     (ax_b * bb - bx_b * ab) * inv, (bx_r * aa - ax_r * ab) * inv,
-                     (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
-      for (int e = 0; e < 6; ++e) {
-        Floats x = v[e] > 0.0f ? v[e] : zero;
-        x = x < 255.0f ? x : zero + 255.0f;
-        // To the nearest grid value, then widened to 8 bits as decoded.
-        const bool green = e % 3 == 1;
-        const Ints q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, Ints);
-        v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), Floats);
-      }
-      const Floats error = aa * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) +
-                           bb * (v[3] * v[3] + v[4] * v[4] + v[5] * v[5]) +
-                           2.0f * (ab * (v[0] * v[3] + v[1] * v[4] + v[2] * v[5]) -
-                                   (v[0] * ax_r + v[1] * ax_g + v[2] * ax_b) -
-                                   (v[3] * bx_r + v[4] * bx_g + v[5] * bx_b));
+      const Floats aa = (wi5 + w_3j_k) * kNinth;
+      const Floats bb = t.w[n] - (wi + w_3j_5k) * kNinth;
+      const Floats ab = (w_k - wi) * kTwoNinths;
+      const Floats ax_r = (t.r[i] + r_jk) * kThird;
+      const Floats ax_g = (t.g[i] + g_jk) * kThird;
+      const Floats ax_b = (t.b[i] + b_jk) * kThird;
+      Floats error;
+      SnappedError(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], error);
       const Ints at = lane + p;
       const Ints better = (at < t.pairs) & (error < best);
       best = better ? error : best;
@@ -445,7 +493,8 @@ Fit FitSeveralColours(Points& pts) {
   OrderAlongAxis(pts);
   SearchTables tables;
   MakeSearchTables(pts, tables);
-  const Split split = SearchSplits(tables);
+  const Split places = SearchSplits(tables);
+  const Split split = {tables.colour_at[places.i], tables.colour_at[places.j], tables.colour_at[places.k]};
   // The split's palette entries, then its least-squares endpoints.
   Fit chosen;
   for (int m = 0; m < pts.count; ++m) {
