@@ -162,7 +162,7 @@ void main::elboton1_Click() {
 
 void main::elcombo1_Click() { ScalePreview(); }
 
-void main::ScalePreview() {
+bool main::ScalePreview() {
   const std::int16_t i = elcombo1_->GetListIndex();
   if (i >= 0 && i < static_cast<std::int16_t>(std::size(kPreviewSides))) {
     const auto side = static_cast<float>(kPreviewSides[i]);
@@ -171,11 +171,19 @@ void main::ScalePreview() {
     Picture2_->SetHeight(side * platform::TwipsPerPixelY());
     Picture2_->SetWidth(side * platform::TwipsPerPixelX());
   }
-  Picture2_->PaintPicture(Picture1_->Picture(), 0, 0, Picture2_->ScaleWidth(), Picture2_->ScaleHeight());
+  preview_drawn_ =
+      Picture2_->PaintPicture(Picture1_->Picture(), 0, 0, Picture2_->ScaleWidth(), Picture2_->ScaleHeight());
+  if (!preview_drawn_) {
+    platform::MsgBox(QStringLiteral("There is not enough memory to stretch the picture to %1 x %2 pixels.")
+                         .arg(static_cast<double>(Picture2_->ScaleWidth()))
+                         .arg(static_cast<double>(Picture2_->ScaleHeight())));
+  }
+  return preview_drawn_;
 }
 
 void main::elboton2_Click() {
   if (!ready_) return;  // held back until start-up has found the console folder
+  if (!preview_drawn_ && !ScalePreview()) return;  // the texture is made from the preview
   if (platform::Status loaded = process::Load(); !loaded) {
     platform::MsgBox(loaded.message());
     return;
@@ -188,8 +196,10 @@ void main::elboton2_Click() {
   Source_Buffer_->SetHeight(Picture2_->ScaleHeight());
   Source_Buffer_->SetWidth(Picture2_->ScaleWidth());
   Source_Buffer_->Cls();
-  Source_Buffer_->PaintPicture(Picture2_->Image(), 0, 0);
-  const QString failure = MakeTexture();
+  const QImage preview = Picture2_->Image();
+  const QString failure = !preview.isNull() && Source_Buffer_->PaintPicture(preview, 0, 0)
+                              ? MakeTexture()
+                              : QStringLiteral("There is not enough memory to copy the preview.");
 
   process::Unload();
   setEnabled(true);

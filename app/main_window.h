@@ -106,7 +106,9 @@ class main : public QWidget {
   void elboton1_Click();
   void elcombo1_Click();
   void elboton2_Click();
-  void ScalePreview();
+  // Stretches the current picture over the preview; on failure (memory
+  // ran out) says so in a message box and returns false.
+  bool ScalePreview();
   // Builds the texture from Source_Buffer and writes it; the message of a
   // failure that has not been shown yet, or empty.
   QString MakeTexture();
@@ -132,6 +134,7 @@ class main : public QWidget {
 
   bool first_activation_ = false;  // Form_Activate has begun
   bool ready_ = false;             // the console folder is known
+  bool preview_drawn_ = false;     // the preview shows the current picture
   std::function<void()> end_program_;
 };
 

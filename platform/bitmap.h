@@ -36,7 +36,8 @@ BITMAP GetBitmap(const QImage& image);
 // Copies the first `byteCount` bytes of `image`'s pixels, in the layout
 // above, to `dst`, which must have room for them. Copies no more than the
 // image holds (bmWidthBytes x bmHeight) and nothing for a negative count.
-// Returns the number of bytes copied.
+// Returns the number of bytes copied: 0 when an image that needs converting
+// cannot be, for lack of memory.
 std::int64_t GetBitmapBits(const QImage& image, std::int64_t byteCount, void* dst);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/memory_requests.h"
 #include "platform/resample.h"
 #include "platform/screen.h"
 
@@ -36,17 +37,29 @@ bool ToSizePixels(float units, float unitsPerPixel, int& pixels) {
   return true;
 }
 
+// `picture` as Format_RGB32; null when memory for a converted copy runs out.
 QImage Opaque32(const QImage& picture) {
-  return picture.format() == QImage::Format_RGB32 ? picture
-                                                  : picture.convertToFormat(QImage::Format_RGB32);
+  if (picture.format() == QImage::Format_RGB32) return picture;
+  if (!GrantMemoryRequest()) return {};
+  return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// A new image of `size`; null when memory for it runs out.
+QImage NewImage(QSize size) {
+  if (!GrantMemoryRequest()) return {};
+  return QImage(size, QImage::Format_RGB32);
 }
 
 // Copies `picture` into `target` at `at`, clipped, replacing the pixels.
-void CopyInto(QImage& target, const QImage& picture, QPoint at) {
-  if (target.isNull() || picture.isNull()) return;
+// False when memory for a converted copy of `picture` runs out.
+bool CopyInto(QImage& target, const QImage& picture, QPoint at) {
+  if (target.isNull() || picture.isNull()) return true;
+  const QImage opaque = Opaque32(picture);
+  if (opaque.isNull()) return false;
   QPainter painter(&target);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(at, Opaque32(picture));
+  painter.drawImage(at, opaque);
+  return true;
 }
 
 }  // namespace
@@ -106,7 +119,7 @@ void PictureSurface::SetAutoSize(bool on) {
 }
 
 void PictureSurface::SetBackColor(OleColor color) {
-  BringImageUpToDate();  // what is pending was asked for in the old colour
+  (void)BringImageUpToDate();  // what is pending was asked for in the old colour
   backColor_ = color;
   update();
 }
@@ -121,22 +134,23 @@ void PictureSurface::Cls() {
   update();
 }
 
-void PictureSurface::PaintPicture(const QImage& picture, float x, float y) {
+bool PictureSurface::PaintPicture(const QImage& picture, float x, float y) {
   int left = 0;
   int top = 0;
-  if (picture.isNull() || !ToPixels(x, left) || !ToPixels(y, top)) return;
+  if (picture.isNull() || !ToPixels(x, left) || !ToPixels(y, top)) return true;
+  bool drawn = true;
   if (left == 0 && top == 0 && picture.size() == InnerSize() &&
       picture.format() == QImage::Format_RGB32) {
     image_ = picture;  // covers every pixel: share it (copied on the next change)
     pending_ = Pending::kNothing;
   } else {
-    BringImageUpToDate();
-    CopyInto(image_, picture, QPoint(left, top));
+    drawn = BringImageUpToDate() && CopyInto(image_, picture, QPoint(left, top));
   }
   update();
+  return drawn;
 }
 
-void PictureSurface::PaintPicture(const QImage& picture, float x, float y, float width,
+bool PictureSurface::PaintPicture(const QImage& picture, float x, float y, float width,
                                   float height) {
   int left = 0;
   int top = 0;
@@ -144,20 +158,22 @@ void PictureSurface::PaintPicture(const QImage& picture, float x, float y, float
   int h = 0;
   if (picture.isNull() || !ToPixels(x, left) || !ToPixels(y, top) || !ToPixels(width, w) ||
       !ToPixels(height, h) || w < 1 || h < 1) {
-    return;
+    return true;
   }
   const QRect target(left, top, w, h);
   const QRect inner(QPoint(0, 0), InnerSize());
-  if (!target.intersects(inner)) return;
+  if (!target.intersects(inner)) return true;
   QImage stretched = ResampleLinearLight(picture, w, h);
+  if (stretched.isNull()) return false;  // memory for it ran out
+  bool drawn = true;
   if (target == inner && stretched.format() == QImage::Format_RGB32) {
     image_ = std::move(stretched);  // covers every pixel: nothing to copy
     pending_ = Pending::kNothing;
   } else {
-    BringImageUpToDate();
-    CopyInto(image_, stretched, QPoint(left, top));
+    drawn = BringImageUpToDate() && CopyInto(image_, stretched, QPoint(left, top));
   }
   update();
+  return drawn;
 }
 
 void PictureSurface::SetPicture(const QImage& picture) {
@@ -174,7 +190,7 @@ void PictureSurface::ResizeOuter(int widthPx, int heightPx) {
 }
 
 QImage PictureSurface::Image() const {
-  BringImageUpToDate();
+  (void)BringImageUpToDate();
   return image_;
 }
 
@@ -183,32 +199,32 @@ void PictureSurface::MarkResized() {
   update();
 }
 
-void PictureSurface::BringImageUpToDate() const {
+bool PictureSurface::BringImageUpToDate() const {
   const Pending pending = std::exchange(pending_, Pending::kNothing);
-  if (pending == Pending::kNothing) return;
+  if (pending == Pending::kNothing) return true;
   const QSize inner = InnerSize();
   if (pending == Pending::kClear) {
     if (image_.size() != inner || !image_.isDetached()) {
-      image_ = inner.isEmpty() ? QImage() : QImage(inner, QImage::Format_RGB32);
+      image_ = inner.isEmpty() ? QImage() : NewImage(inner);
+      if (image_.isNull()) return inner.isEmpty();  // else out of memory: the surface shows nothing
     }
-    if (image_.isNull()) return;
     image_.fill(ToQColor(backColor_));
-    CopyInto(image_, picture_, QPoint(0, 0));
-    return;
+    return CopyInto(image_, picture_, QPoint(0, 0));
   }
-  if (image_.size() == inner) return;
+  if (image_.size() == inner) return true;
   if (inner.isEmpty()) {
     image_ = QImage();
-    return;
+    return true;
   }
-  QImage resized(inner, QImage::Format_RGB32);
+  QImage resized = NewImage(inner);
   if (resized.isNull()) {  // out of memory: the surface shows nothing
     image_ = QImage();
-    return;
+    return false;
   }
   resized.fill(ToQColor(backColor_));
-  CopyInto(resized, image_, QPoint(0, 0));
+  const bool copied = CopyInto(resized, image_, QPoint(0, 0));
   image_ = std::move(resized);
+  return copied;
 }
 
 Hdc PictureSurface::hDC() {
@@ -228,7 +244,7 @@ void PictureSurface::Draw(QPainter& painter, const QRect& rect) const {
     painter.fillRect(rect.adjusted(1, 1, -2, -2), ToQColor(kSys3DDarkShadow));
   }
   const QRect inner = rect.adjusted(border, border, -border, -border);
-  BringImageUpToDate();
+  (void)BringImageUpToDate();
   painter.fillRect(inner, ToQColor(backColor_));
   if (!image_.isNull()) painter.drawImage(inner.topLeft(), image_);
 }

@@ -84,13 +84,20 @@ class PictureSurface : public QWidget {
   // Copies `picture` with its top-left corner at (x, y), at its own size or
   // stretched to width x height (pixels, rounded to whole pixels). Nothing is
   // drawn for a null picture or a width or height below 1.
-  void PaintPicture(const QImage& picture, float x, float y);
-  void PaintPicture(const QImage& picture, float x, float y, float width, float height);
+  //
+  // Returns false when memory runs out for the drawing (for the stretched
+  // copy, a converted copy or the persistent image itself): the picture is
+  // then not drawn, and the persistent image is as it was or, when memory
+  // for it ran out, empty. Returns true otherwise, also when there was
+  // nothing to draw.
+  bool PaintPicture(const QImage& picture, float x, float y);
+  bool PaintPicture(const QImage& picture, float x, float y, float width, float height);
 
   const QImage& Picture() const { return picture_; }
   void SetPicture(const QImage& picture);
 
-  // The persistent image (a null image while the inner size is empty).
+  // The persistent image (a null image while the inner size is empty, or
+  // when memory for it ran out).
   QImage Image() const;
 
   // The device context of the persistent image (see device_context.h):
@@ -120,8 +127,9 @@ class PictureSurface : public QWidget {
   enum class Pending { kNothing, kFit, kClear };
   void MarkResized();
   // Fit: the old content stays at the top-left, new area in BackColor.
-  // Clear: BackColor, then the Picture at the top-left.
-  void BringImageUpToDate() const;
+  // Clear: BackColor, then the Picture at the top-left. False when memory
+  // for a new image ran out (the persistent image is then empty).
+  bool BringImageUpToDate() const;
 
   mutable QImage image_;
   mutable Pending pending_ = Pending::kNothing;

@@ -1,10 +1,12 @@
 #pragma once
 // Stretching a picture to another size with high, deterministic quality.
 //
-// Input: any QImage (it is read as opaque RGB; alpha is ignored). Output: a new
+// Input: any QImage (it is read as opaque RGB; alpha is ignored). Output: an
 // image of width x height pixels in QImage::Format_RGB32 (bytes B, G, R, 255
 // per pixel, rows top first). Equal sizes copy the pixels unchanged (only the
-// fourth byte is set to 255). Otherwise each axis is filtered on its own:
+// fourth byte is set to 255; a Format_RGB32 source whose fourth bytes are
+// all 255 already is returned itself, shared as copies of a QImage are).
+// Otherwise each axis is filtered on its own:
 //
 // - an axis that shrinks averages, per destination pixel, the source area it
 //   covers (exact box coverage, fractional edge pixels weighted by the part
@@ -17,26 +19,34 @@
 // value of lin^(1/2.2) * 255. An area of one uniform value v therefore comes
 // back as exactly v, and smaller copies keep the brightness of the original.
 //
+// Cost: a few steps per source pixel and per result pixel, whatever the
+// proportions (a picture 1 pixel wide and millions high stretched to a
+// square costs about as much as a square picture of as many pixels).
+//
 // The result depends only on the input and the requested size, never on the
-// number of threads or on earlier calls. The work is spread over OpenMP
-// threads; the function may be called from several threads at once.
+// number of threads or on earlier calls. The work is spread over the
+// program's threads (platform/parallel.h); the function may be called from
+// several threads at once.
 //
 // Memory: besides the result (and a converted copy of a source that is
-// neither Format_RGB32 nor Format_ARGB32) a call uses float scratch buffers of
-// about 4 MB in all: up to 512 KB of filtered rows per thread, or one shared
-// buffer of up to 4 MB when the result has few rows, plus two float rows per
-// thread. A single row wider than these limits is still held whole. Only the
-// small decode and encode tables (about 6 KB, built on first use) outlive a
-// call.
+// neither Format_RGB32 nor Format_ARGB32) a call uses 16 bytes per column
+// and per row of the result for the filters' weights, per thread float
+// buffers of three rows of the result's width (48 bytes a pixel of a result
+// row), and at most 4 MB more for rows made of very many source rows. Only
+// the small decode and encode tables (about 6 KB, built on first use)
+// outlive a call. Each of these memory needs is first put to
+// platform::GrantMemoryRequest (platform/memory_requests.h).
 
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
 // Returns `src` stretched to width x height. A null `src`, a width or height
-// below 1, or a result too large to allocate gives a null image.
+// below 1, or memory running out (for the result, a converted copy of the
+// source or the buffers of the stretch) gives a null image.
 QImage ResampleLinearLight(const QImage& src, int width, int height);
 
 // The linear-light value of an 8-bit channel value: (v / 255)^2.2.
@@ -47,5 +57,12 @@ float LinearFromByte(std::uint8_t v);
 // every float (no approximation of the curve); in particular
 // ByteFromLinear(LinearFromByte(v)) == v for every v.
 std::uint8_t ByteFromLinear(float lin);
+
+// For tests: `observer`, when set, is told after each stretch how many pixel
+// steps it took. A step is one source pixel decoded and weighted into a
+// filtered value, one pixel of a filtered row added into a sum, or one pixel
+// encoded or copied into the result. Returns the previous observer.
+using ResampleStepObserver = std::function<void(std::int64_t steps)>;
+ResampleStepObserver SetResampleStepObserver(ResampleStepObserver observer);
 
 }  // namespace platform

@@ -109,6 +109,10 @@ platform::Status BuildVtf(const platform::PictureSurface& src, platform::Picture
 
   // One picture for every image of the build, even should `work` be `src`.
   const QImage source = src.Image();
+  if (source.isNull()) {  // its size is checked: only memory for it can lack
+    return platform::Status::Error(
+        QStringLiteral("There is not enough memory to read the %1 x %2 picture.").arg(width).arg(height));
+  }
   TextureState next;
   platform::Status step = MakeLowResImage(next, width, height, source, work);
   if (step.ok()) step = CompressLowResImage(next);

@@ -24,8 +24,9 @@ constexpr std::int32_t kMaxTextureSide = 32767;
 // Width must equal its ScaleWidth; otherwise the message box "error" is
 // shown and the build fails without changing anything. A side outside 1 to
 // 32,767 pixels, a picture of more than 2,147,483,647 bytes or another
-// format also fail, before anything is changed. On every failure the held
-// texture stays exactly as it was.
+// format also fail, before anything is changed. So does memory running out
+// while an image is drawn on `work` or read back (the message says so). On
+// every failure the held texture stays exactly as it was.
 platform::Status BuildVtf(const platform::PictureSurface& src, platform::PictureSurface& work,
                           std::int32_t flags, std::int32_t hiFormat, std::int16_t versionMinor);
 

@@ -17,9 +17,10 @@ namespace vtfmod {
 // stretched to that size, and captures the result: `bitmap` describes the
 // work surface's persistent image, `pixels` receives its bytes (b, g, r, x
 // per pixel, rows from the top). Fails, leaving `bitmap` and `pixels`
-// untouched, when the work surface does not end up width x height pixels
-// (a surface that measures in other units) or its byte count exceeds the
-// 32-bit range.
+// untouched, when `source` is null, when memory runs out for drawing or
+// for the copy of the pixels, when the work surface does not end up width
+// x height pixels (a surface that measures in other units) or its byte
+// count exceeds the 32-bit range; the message says which.
 platform::Status DrawAndCapture(const QImage& source, platform::PictureSurface& work,
                                 std::int32_t width, std::int32_t height,
                                 platform::BITMAP& bitmap, platform::PixelBytes& pixels);

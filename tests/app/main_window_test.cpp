@@ -20,6 +20,7 @@
 #include "platform/events.h"
 #include "platform/file_dialog.h"
 #include "platform/label.h"
+#include "platform/memory_requests.h"
 #include "platform/message_box.h"
 #include "platform/picture_surface.h"
 #include "platform/resample.h"
@@ -84,6 +85,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    platform::GrantAllMemoryRequests();
     qInstallMessageHandler(g_previousMessageHandler);
     window_.reset();
     app::process::Unload();
@@ -474,6 +476,52 @@ TEST_F(MainWindowTest, FailedBuildShowsOneMessageAndWritesNothing) {
   EXPECT_EQ(ReadAll(Texture()), old);
   EXPECT_EQ(app::process::Existing(), nullptr);
   EXPECT_TRUE(window_->isEnabled());
+}
+
+TEST_F(MainWindowTest, MemoryRunningOutDuringTheBuildIsReportedAndWritesNothing) {
+  ScopedTwipsPerPixel scale(15);
+  StartUp();
+  const QByteArray old = QByteArrayLiteral("the texture of an earlier build");
+  ASSERT_TRUE(WriteAll(Texture(), old));
+
+  platform::RefuseMemoryRequestsAfter(0);  // the build's first image cannot be drawn
+  Build();
+  platform::GrantAllMemoryRequests();
+
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("not enough memory"))) << messages_[0].toStdString();
+  EXPECT_EQ(ReadAll(Texture()), old);
+  EXPECT_EQ(app::process::Existing(), nullptr);
+  EXPECT_TRUE(window_->isEnabled());
+}
+
+TEST_F(MainWindowTest, PreviewThatCannotBeStretchedIsReportedAndNotBuiltFrom) {
+  ScopedTwipsPerPixel scale(15);
+  StartUp();
+  ASSERT_TRUE(messages_.isEmpty());
+
+  platform::RefuseMemoryRequestsAfter(0);
+  window_->elcombo1().SetListIndex(1);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("not enough memory"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("2048 x 2048"))) << messages_[0].toStdString();
+
+  // While memory stays short, "Make Background" tries the preview again,
+  // says it failed, and builds nothing.
+  messages_.clear();
+  Click(window_->elboton2());
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_EQ(app::process::Existing(), nullptr);
+  EXPECT_FALSE(QFileInfo::exists(Texture()));
+  EXPECT_TRUE(window_->isEnabled());
+
+  // Once there is memory again, the build draws the preview first.
+  platform::GrantAllMemoryRequests();
+  messages_.clear();
+  Build();
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(window_->Picture2().Image(), platform::ResampleLinearLight(app::DefaultPicture(), 2048, 2048));
+  EXPECT_EQ(QFileInfo(Texture()).size(), kTextureSize2048);
 }
 
 // The preview is made in twips; at any screen ratio it must come out at

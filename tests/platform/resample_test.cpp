@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/memory_requests.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -168,6 +170,56 @@ TEST(ResampleLinearLight, EqualSizeCopiesThePixelsExactly) {
     }
   }
   EXPECT_NE(out.constBits(), src.constBits());
+}
+
+TEST(ResampleLinearLight, EqualSizeOfAnOpaquePictureIsThatPicture) {
+  // Nothing to change: the result shares the picture's pixels and needs no
+  // memory of its own.
+  const QImage src = NoiseImage(37, 23, 4);
+  platform::GrantAllMemoryRequests();
+  const QImage out = platform::ResampleLinearLight(src, 37, 23);
+  EXPECT_EQ(platform::MemoryRequestsMade(), 0);
+  ExpectOpaqueRgb32(out, QSize(37, 23));
+  EXPECT_EQ(out, src);
+  EXPECT_EQ(out.constBits(), src.constBits());
+}
+
+TEST(ResampleLinearLight, MemoryRunningOutGivesANullImage) {
+  // Every memory request of a stretch is refused in turn: each time the
+  // result is null, never a partly made image. With all of them granted the
+  // result is the usual one.
+  QImage see_through = NoiseImage(60, 40, 12).convertToFormat(QImage::Format_ARGB32);
+  see_through.fill(qRgba(10, 20, 30, 40));
+  const QImage noise = NoiseImage(60, 40, 12);
+  const QImage narrow = NoiseImage(6, 900, 13);
+  const struct {
+    const char* name;
+    QImage src;
+    QSize to;
+  } rows[] = {
+      {"shrink", noise, {17, 9}},
+      {"enlarge", noise, {90, 70}},
+      {"widen while shrinking down", narrow, {40, 3}},
+      {"a source that is converted", noise.convertToFormat(QImage::Format_RGB888), {17, 9}},
+      {"same size, fourth bytes to set", see_through, {60, 40}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::GrantAllMemoryRequests();
+    const QImage good = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+    const std::int64_t requests = platform::MemoryRequestsMade();
+    ASSERT_FALSE(good.isNull());
+    ASSERT_GE(requests, 1);
+    for (std::int64_t granted = 0; granted < requests; ++granted) {
+      platform::RefuseMemoryRequestsAfter(granted);
+      const QImage out = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+      platform::GrantAllMemoryRequests();
+      EXPECT_TRUE(out.isNull()) << granted << " of " << requests << " requests granted";
+    }
+    platform::RefuseMemoryRequestsAfter(requests);
+    EXPECT_EQ(platform::ResampleLinearLight(row.src, row.to.width(), row.to.height()), good);
+    platform::GrantAllMemoryRequests();
+  }
 }
 
 struct FormatCase {
@@ -425,11 +477,117 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"WideTallRows", {1500, 3000}, {1400, 2}}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
+// --- Extreme proportions ----------------------------------------------------
+
+// A picture one pixel wide (or high) and very long, of noise.
+QImage NoiseLine(int w, int h, std::uint32_t seed) {
+  Noise noise(seed);
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int r = noise.Byte();
+      const int g = noise.Byte();
+      const int b = noise.Byte();
+      row[x] = qRgb(r, g, b);
+    }
+  }
+  return img;
+}
+
+TEST(ResampleLinearLight, ALongLineStretchedToASquareAveragesItsSpans) {
+  // The line's axis shrinks (each result row or column the mean of about
+  // 977 pixels), the other grows from one pixel, so every result row (or
+  // column) is uniform.
+  const struct {
+    const char* name;
+    bool column;  // one pixel wide and tall; otherwise one pixel high and wide
+  } rows[] = {{"one column", true}, {"one row", false}};
+  constexpr int kLength = 1000000;
+  constexpr int kSide = 1024;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QImage src = row.column ? NoiseLine(1, kLength, 9) : NoiseLine(kLength, 1, 9);
+    const QImage out = platform::ResampleLinearLight(src, kSide, kSide);
+    ExpectOpaqueRgb32(out, QSize(kSide, kSide));
+    const auto weights = ModelWeights(kLength, kSide);
+    int differing = 0;
+    for (int i = 0; i < kSide; ++i) {
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (const auto& [j, w] : weights[static_cast<std::size_t>(i)]) {
+        const QRgb p = row.column ? src.pixel(0, j) : src.pixel(j, 0);
+        sum[0] += w * Decode(qBlue(p));
+        sum[1] += w * Decode(qGreen(p));
+        sum[2] += w * Decode(qRed(p));
+      }
+      const QRgb first = row.column ? out.pixel(0, i) : out.pixel(i, 0);
+      const int got[3] = {qBlue(first), qGreen(first), qRed(first)};
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_LE(std::abs(got[c] - EncodeReference(sum[c])), 1) << i << " channel " << c;
+        differing += got[c] != EncodeReference(sum[c]);
+      }
+      for (int k = 1; k < kSide; ++k) {
+        ASSERT_EQ(row.column ? out.pixel(k, i) : out.pixel(i, k), first) << i << ", " << k;
+      }
+    }
+    EXPECT_LE(differing, 5);
+  }
+}
+
+// Counts the steps of the stretches made while it lives.
+class StepCounter {
+ public:
+  StepCounter() {
+    previous_ = platform::SetResampleStepObserver([this](std::int64_t steps) { steps_ += steps; });
+  }
+  ~StepCounter() { platform::SetResampleStepObserver(previous_); }
+  StepCounter(const StepCounter&) = delete;
+  StepCounter& operator=(const StepCounter&) = delete;
+  std::int64_t steps() const { return steps_; }
+
+ private:
+  std::int64_t steps_ = 0;
+  platform::ResampleStepObserver previous_;
+};
+
+class ResampleCost : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ResampleCost, GrowsWithTheSourceAndResultPixelsOnly) {
+  // Whatever the proportions, a stretch takes at most a few steps per
+  // source and per result pixel: not the source's height times the
+  // result's width, nor its width times the result's height.
+  const SizeCase& row = GetParam();
+  const QImage src = Uniform(row.from.width(), row.from.height(), 77);
+  StepCounter counter;
+  const QImage out = platform::ResampleLinearLight(src, row.to.width(), row.to.height());
+  ExpectOpaqueRgb32(out, row.to);
+  EXPECT_EQ(out.pixel(row.to.width() - 1, row.to.height() - 1), qRgb(77, 77, 77));
+  const std::int64_t pixels = std::int64_t{row.from.width()} * row.from.height() +
+                              std::int64_t{row.to.width()} * row.to.height();
+  EXPECT_GT(counter.steps(), 0);
+  EXPECT_LE(counter.steps(), 6 * pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResampleCost,
+    ::testing::Values(SizeCase{"OneColumnToSquare", {1, 1000000}, {1024, 1024}},
+                      SizeCase{"OneRowToSquare", {1000000, 1}, {1024, 1024}},
+                      SizeCase{"NarrowToSquare", {30, 300000}, {1024, 1024}},
+                      SizeCase{"FlatToSquare", {300000, 30}, {1024, 1024}},
+                      SizeCase{"TallToWideStrip", {40, 50000}, {2048, 30}},
+                      SizeCase{"WideToTallStrip", {50000, 40}, {30, 2048}},
+                      SizeCase{"Halve", {2048, 2048}, {1024, 1024}},
+                      SizeCase{"ToOnePixel", {2048, 2048}, {1, 1}},
+                      SizeCase{"Enlarge", {300, 200}, {2048, 2048}},
+                      SizeCase{"ShrinkXGrowY", {3000, 20}, {1024, 1024}}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
 // --- Threads -----------------------------------------------------------------
 
 TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
   const QImage src = NoiseImage(700, 530, 5);
   const QImage tall = NoiseImage(1500, 3000, 6);
+  const QImage narrow = NoiseImage(40, 6000, 8);
   const struct {
     const char* name;
     const QImage& src;
@@ -438,17 +596,19 @@ TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
       {"shrink", src, {311, 97}},    {"enlarge", src, {1500, 1100}}, {"mixed", src, {1024, 200}},
       {"same size", src, {700, 530}}, {"one pixel", src, {1, 1}},    {"few tall rows", tall, {1400, 12}},
       {"very tall rows", tall, {1400, 2}},
+      {"widen while shrinking down", narrow, {900, 50}},
+      {"widen into one row", narrow, {500, 1}},
   };
-  const int threads = omp_get_max_threads();
+  const int threads = platform::WorkerCount();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    omp_set_num_threads(1);
+    platform::SetWorkerCount(1);
     const QImage one = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
-    omp_set_num_threads(std::max(threads, 4));
+    platform::SetWorkerCount(std::max(threads, 4));
     const QImage many = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
-    omp_set_num_threads(3);
+    platform::SetWorkerCount(3);
     const QImage three = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
-    omp_set_num_threads(threads);
+    platform::SetWorkerCount(threads);
     ExpectOpaqueRgb32(one, row.to);
     EXPECT_EQ(many, one);
     EXPECT_EQ(three, one);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/memory_requests.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
 #include "texture/texture_state.h"
@@ -40,6 +41,7 @@ class BuildVtfTest : public testing::Test {
     previousBox_ = platform::SetMessageBoxHandler([this](const QString& text) { boxes_.push_back(text); });
   }
   void TearDown() override {
+    platform::GrantAllMemoryRequests();
     platform::SetMessageBoxHandler(previousBox_);
     platform::OverrideTwipsPerPixel(0, 0);
   }
@@ -261,6 +263,49 @@ TEST_F(BuildVtfTest, TheSourceMayAlsoBeTheWorkSurface) {
   MakeSource(both, Quadrants(16, 16), 16, 16);
   ASSERT_TRUE(vtfmod::BuildVtf(both, both, kEightBitAlpha, kDxt5, 1).ok());
   EXPECT_EQ(HeldBytes(), separate);
+}
+
+TEST_F(BuildVtfTest, MemoryRunningOutWhileDrawingFailsTheBuildAndKeepsTheTexture) {
+  // Every memory request of a build that draws or reads back an image is
+  // refused in turn: each time the build fails, says why, and the held
+  // texture stays as it was.
+  PictureSurface src;
+  PictureSurface work;
+  MakeSource(src, Quadrants(8, 8), 8, 8);
+  MakePlain(work, 3, 3);
+  platform::GrantAllMemoryRequests();
+  ASSERT_TRUE(vtfmod::BuildVtf(src, work, kEightBitAlpha, kDxt5, 1).ok());
+  const std::int64_t requests = platform::MemoryRequestsMade();
+  ASSERT_GE(requests, 5) << "the thumbnail and four levels are drawn";
+
+  BuildSomething();
+  const QByteArray before = HeldBytes();
+  for (std::int64_t granted = 0; granted < requests; ++granted) {
+    SCOPED_TRACE("requests granted: " + std::to_string(granted));
+    platform::RefuseMemoryRequestsAfter(granted);
+    const platform::Status s = vtfmod::BuildVtf(src, work, kEightBitAlpha, kDxt5, 1);
+    platform::GrantAllMemoryRequests();
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(s.message().contains(QStringLiteral("not enough memory"))) << s.message().toStdString();
+    EXPECT_FALSE(s.shown());
+    EXPECT_EQ(HeldBytes(), before);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BuildVtfTest, ASourceWhoseImageCannotBeMadeFailsTheBuild) {
+  BuildSomething();
+  const QByteArray before = HeldBytes();
+  PictureSurface src;
+  PictureSurface work;
+  MakePlain(src, 8, 8);  // its cleared image is made when first read
+  MakePlain(work, 3, 3);
+  platform::RefuseMemoryRequestsAfter(0);
+  const platform::Status s = vtfmod::BuildVtf(src, work, kEightBitAlpha, kDxt5, 1);
+  platform::GrantAllMemoryRequests();
+  EXPECT_FALSE(s.ok());
+  EXPECT_TRUE(s.message().contains(QStringLiteral("not enough memory"))) << s.message().toStdString();
+  EXPECT_EQ(HeldBytes(), before);
 }
 
 // A bar that takes no writes and shows the largest value.

@@ -3,8 +3,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/memory_requests.h"
 #include "platform/resample.h"
 #include "platform/screen.h"
 
@@ -191,12 +194,71 @@ TEST(PictureSurface, PaintPictureStretchesWithTheResampler) {
 TEST(PictureSurface, PaintPictureOfNoSizeOrNoPictureDrawsNothing) {
   PictureSurface s;
   MakePlain(s, 4, 4);
-  s.PaintPicture(Solid(2, 2, kRedRgb), 0, 0, 0, 4);
-  s.PaintPicture(Solid(2, 2, kRedRgb), 0, 0, 4, 0.4f);
-  s.PaintPicture(QImage(), 0, 0, 4, 4);
-  s.PaintPicture(Solid(2, 2, kRedRgb), 1e20f, 0);
+  EXPECT_TRUE(s.PaintPicture(Solid(2, 2, kRedRgb), 0, 0, 0, 4));
+  EXPECT_TRUE(s.PaintPicture(Solid(2, 2, kRedRgb), 0, 0, 4, 0.4f));
+  EXPECT_TRUE(s.PaintPicture(QImage(), 0, 0, 4, 4));
+  EXPECT_TRUE(s.PaintPicture(Solid(2, 2, kRedRgb), 1e20f, 0));
   EXPECT_EQ(s.Image(), Solid(4, 4, kBlueRgb));
 }
+
+struct MemoryCase {
+  std::string name;
+  std::function<void(PictureSurface&)> prepare;  // from a 6 x 4 plain surface showing red
+  std::function<bool(PictureSurface&)> paint;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class PaintPictureMemory : public testing::TestWithParam<MemoryCase> {
+ protected:
+  void TearDown() override { platform::GrantAllMemoryRequests(); }
+};
+
+TEST_P(PaintPictureMemory, RunningOutIsReportedAndDrawsNothing) {
+  // Every memory request of the drawing is refused in turn: each time the
+  // paint says so, and the image keeps no part of the picture (it is as it
+  // was, or empty when memory for it ran out).
+  const MemoryCase& c = GetParam();
+  const auto prepared = [&c] {
+    auto s = std::make_unique<PictureSurface>();
+    MakePlain(*s, 6, 4);
+    s->PaintPicture(Solid(6, 4, kRedRgb), 0, 0);
+    c.prepare(*s);
+    return s;
+  };
+  // What the surface shows before the paint, once its pending resize or
+  // clear is done.
+  const QImage before = prepared()->Image();
+  const std::unique_ptr<PictureSurface> good = prepared();
+  platform::GrantAllMemoryRequests();  // counts from here
+  ASSERT_TRUE(c.paint(*good));
+  const std::int64_t requests = platform::MemoryRequestsMade();
+  ASSERT_GE(requests, 1);
+  ASSERT_NE(good->Image(), before);
+
+  for (std::int64_t granted = 0; granted < requests; ++granted) {
+    SCOPED_TRACE("requests granted: " + std::to_string(granted));
+    const std::unique_ptr<PictureSurface> s = prepared();
+    platform::RefuseMemoryRequestsAfter(granted);
+    EXPECT_FALSE(c.paint(*s));
+    const QImage after = s->Image();
+    platform::GrantAllMemoryRequests();
+    EXPECT_TRUE(after.isNull() || after == before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaintPictureMemory,
+    testing::Values(
+        MemoryCase{"StretchOverTheWholeAfterAClear", [](PictureSurface& s) { s.Cls(); },
+                   [](PictureSurface& s) { return s.PaintPicture(Solid(3, 3, qRgb(0, 255, 0)), 0, 0, 6, 4); }},
+        MemoryCase{"StretchOntoAPartAfterAResize", [](PictureSurface& s) { s.SetWidth(7); },
+                   [](PictureSurface& s) { return s.PaintPicture(Solid(3, 3, qRgb(0, 255, 0)), 1, 1, 4, 2); }},
+        MemoryCase{"CopyOfAPictureToConvert", [](PictureSurface& s) { s.Cls(); s.SetHeight(5); },
+                   [](PictureSurface& s) {
+                     return s.PaintPicture(Solid(3, 3, qRgb(0, 255, 0)).convertToFormat(QImage::Format_RGB888), 1, 1);
+                   }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PictureSurface, AutoSizeFitsTheSurfaceToThePicture) {
   PictureSurface s;
