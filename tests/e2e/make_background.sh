@@ -85,41 +85,50 @@ wait_for 300 faded_in || fail "with no input sent, the main window's opacity is 
 echo "main window faded in: opacity $faded_in_opacity"
 
 # --- Make Background --------------------------------------------------------
-# The buttons take no commands until start-up (the fade-in, config.dat) has
-# finished, so a click may come too early: click again until the texture
-# appears. A click during a build reaches a disabled window and does nothing.
-#
 # While the build runs, the progress window must name the main window in
 # WM_TRANSIENT_FOR, so that a window manager keeps it above. It shows only
-# for a moment: a build during which it was not caught is made again.
+# for a fraction of a second, so a watcher on the root window reads the
+# property of every window the moment it is mapped.
+transients="$work/transients"
+: >"$transients"
+stdbuf -oL xev -root -event substructure 2>/dev/null | {
+  mapped=
+  while read -r line; do
+    case $line in
+      MapNotify*) mapped=1 ;;
+      *"window 0x"*)
+        if [ -n "$mapped" ]; then
+          w=${line#*window }
+          xprop -id "${w%%,*}" WM_TRANSIENT_FOR >>"$transients" 2>/dev/null || true
+        fi
+        mapped= ;;
+      *) mapped= ;;
+    esac
+  done
+} &  # ends with the X server
+sleep 0.5  # let the watcher start
+
+# The buttons take no commands until start-up (the fade-in, config.dat) has
+# finished, so a click may come too early: click again until the texture
+# appears. A click during a build reaches a disabled window and does nothing,
+# so the next click waits a moment.
 texture="$console/background01.vtf"
 main_id=$(printf '0x%x' "$window")
-transient_for=  # WM_TRANSIENT_FOR of the progress window as xprop gave it
 only_main_window() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ]; }
-look_at_progress_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$window" ] && continue
-    # A window gone meanwhile makes xprop fail.
-    transient_for=$(xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null) || transient_for=
-  done
-}
-build_done() {
-  [ -n "$transient_for" ] || look_at_progress_window
-  [ -e "$texture" ] && only_main_window
-}
+build_done() { [ -e "$texture" ] && only_main_window; }
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
   rm -f "$texture"
   xdotool mousemove --window "$window" "$make_x" "$make_y" click 1
-  wait_for 150 build_done || continue
-  [ -n "$transient_for" ] && break
+  wait_for 150 build_done && break
+  sleep 1
 done
 [ -e "$texture" ] || fail "no background01.vtf after $attempt clicks; program output: $(cat "$work/program.log")"
 only_main_window || fail "the progress window stayed"
-[ -n "$transient_for" ] || fail "the progress window was not seen in $attempt builds"
-[[ $transient_for == *"window id # $main_id" ]] ||
-  fail "the progress window's WM_TRANSIENT_FOR is '$transient_for', not the main window $main_id"
-echo "texture written after $attempt click(s); progress window: $transient_for"
+progress_seen() { grep -q 'WM_TRANSIENT_FOR' "$transients"; }
+wait_for 50 progress_seen || fail "no window was seen to be mapped during the build"
+grep -q "window id # $main_id\$" "$transients" ||
+  fail "no window mapped during the build names the main window $main_id in WM_TRANSIENT_FOR: $(cat "$transients")"
+echo "texture written after $attempt click(s); progress window: $(grep -m1 "window id # $main_id" "$transients")"
 
 size=$(stat -c %s "$texture")
 [ "$size" = "$texture_size" ] || fail "background01.vtf is $size bytes, not $texture_size"
