@@ -31,15 +31,23 @@ const PictureRun* Largest(const Runs& runs, const std::function<double(const Pic
   return it == runs.end() ? nullptr : *it;
 }
 
-// The figures of one line: a build, its memory and the quality.
-void PrintFigures(const TimedBuild& b, const TopLevelQuality& q) {
+// The figures of one line: a build, its memory and the quality (none: left
+// blank).
+void PrintFigures(const TimedBuild& b, const TopLevelQuality* q) {
   for (const double ms : b.phaseMs) std::printf(" %9.1f", ms);
-  std::printf(" %9.1f | %6.1f %6.1f | %6.2f %6.2f %6.2f | %7.1f %7.1f\n", b.totalMs, b.heldMb, b.peakMb, q.oursDb,
-              q.clusterUniformDb, q.clusterPerceptualDb, q.clusterUniformMs, q.clusterPerceptualMs);
+  std::printf(" %9.1f | %6.1f %6.1f |", b.totalMs, b.heldMb, b.peakMb);
+  if (q == nullptr) {
+    std::printf("\n");
+    return;
+  }
+  std::printf(" %6.2f %6.2f %6.2f | %7.1f %7.1f\n", q->oursDb, q->clusterUniformDb, q->clusterPerceptualDb,
+              q->clusterUniformMs, q->clusterPerceptualMs);
 }
 
-// The mean of every figure over `runs`, of the builds `which` picks.
-void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const PictureRun&)>& which) {
+// The mean of every figure over `runs`, of the builds `which` picks (and
+// of the quality when `withQuality`).
+void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const PictureRun&)>& which,
+                bool withQuality) {
   TimedBuild b;
   for (int p = 0; p < kPhaseCount; ++p) {
     b.phaseMs[static_cast<std::size_t>(p)] =
@@ -54,7 +62,7 @@ void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const Pi
   q.clusterPerceptualDb = Mean(runs, [](const PictureRun& r) { return r.quality.clusterPerceptualDb; });
   q.clusterUniformMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterUniformMs; });
   q.clusterPerceptualMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterPerceptualMs; });
-  PrintFigures(b, q);
+  PrintFigures(b, withQuality ? &q : nullptr);
 }
 
 void PrintPsnrAgainstClusterFit(const Runs& runs, int side) {
@@ -151,7 +159,7 @@ void PrintRowHeader(int nameWidth) {
 
 void PrintRow(const PictureRun& run, int nameWidth) {
   std::printf("%-*s %4d", nameWidth, qPrintable(run.name), run.side);
-  PrintFigures(run.build, run.quality);
+  PrintFigures(run.build, &run.quality);
   std::fflush(stdout);
 }
 
@@ -164,13 +172,13 @@ void PrintSummary(const Settings& settings, const std::vector<PictureRun>& runs,
   PrintRowHeader(nameWidth);
   for (const int side : settings.sizes) {
     std::printf("%-*s %4d", nameWidth, "mean", side);
-    PrintMeans(OfSize(runs, side), Loaded);
+    PrintMeans(OfSize(runs, side), Loaded, true);
   }
   if (settings.busyProcesses > 0) {
     std::printf("Means of the builds on 1 thread, machine quiet:\n");
     for (const int side : settings.sizes) {
       std::printf("%-*s %4d", nameWidth, "mean, 1 thr", side);
-      PrintMeans(OfSize(runs, side), Quiet);
+      PrintMeans(OfSize(runs, side), Quiet, false);
     }
   }
 
