@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
@@ -38,7 +37,6 @@ namespace {
 
 constexpr int kSampleWidth = 1920;
 constexpr int kSampleHeight = 1200;
-constexpr int kWarmUpSide = 256;
 
 const char kUsage[] =
     "usage: orvanel_bench [--threads N] [--busy] [--sizes 1024,2048] [PICTURE | FOLDER]...\n";
@@ -167,17 +165,19 @@ int main(int argc, char** argv) {
   }
   bench::PrintIntroduction(settings, files.isEmpty() ? 1 : static_cast<int>(files.size()));
 
-  // One build first, untimed, so that no picture pays for starting up.
+  // One build first, untimed, at the largest size, so that the first picture
+  // does not pay for starting the threads and growing the heap.
   {
+    const int side = *std::max_element(settings.sizes.begin(), settings.sizes.end());
     platform::PictureSurface src;
     platform::PictureSurface work;
-    bench::MakePlain(src, kWarmUpSide, kWarmUpSide);
+    bench::MakePlain(src, side, side);
     bench::MakePlain(work, 1, 1);
-    src.PaintPicture(orvanel::MakeSamplePicture(kWarmUpSide, kWarmUpSide), 0, 0);
+    src.PaintPicture(orvanel::MakeSamplePicture(kSampleWidth, kSampleHeight), 0, 0, static_cast<float>(side),
+                     static_cast<float>(side));
     bench::TimedBuild ignored;
-    const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(kWarmUpSide));
+    const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
     const platform::Status built = bench::RunTimedBuild(src, work, path, ignored);
-    QFile::remove(path);
     if (!built.ok()) {
       Fail(built);
       return 1;

@@ -1,6 +1,7 @@
 #include "bench/report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -35,7 +36,8 @@ const PictureRun* Largest(const Runs& runs, const std::function<double(const Pic
 // blank).
 void PrintFigures(const TimedBuild& b, const TopLevelQuality* q) {
   for (const double ms : b.phaseMs) std::printf(" %9.1f", ms);
-  std::printf(" %9.1f | %6.1f %6.1f |", b.totalMs, b.heldMb, b.peakMb);
+  std::printf(" %9.1f | %6.1f %6.1f %6.1f |", b.totalMs, b.heldMb, b.peakMb,
+              static_cast<double>(b.pageFaults) / 1000.0);
   if (q == nullptr) {
     std::printf("\n");
     return;
@@ -56,6 +58,7 @@ void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const Pi
   b.totalMs = Mean(runs, [&](const PictureRun& r) { return which(r).totalMs; });
   b.heldMb = Mean(runs, [&](const PictureRun& r) { return which(r).heldMb; });
   b.peakMb = Mean(runs, [&](const PictureRun& r) { return which(r).peakMb; });
+  b.pageFaults = std::lround(Mean(runs, [&](const PictureRun& r) { return static_cast<double>(which(r).pageFaults); }));
   TopLevelQuality q;
   q.oursDb = Mean(runs, [](const PictureRun& r) { return r.quality.oursDb; });
   q.clusterUniformDb = Mean(runs, [](const PictureRun& r) { return r.quality.clusterUniformDb; });
@@ -139,22 +142,23 @@ void PrintIntroduction(const Settings& settings, int pictures) {
   if (settings.busyProcesses > 0) std::printf(", %d busy processes", settings.busyProcesses);
   std::printf(".\n");
   std::printf(
-      "Columns: the phases' times, and their total (build + write), in ms; memory (held, peak) in MB; PSNR of\n"
-      "the full-size level (ours, cluster fit uniform and perceptual) in dB; the cluster fit's times in ms.\n"
-      "Total runs from the start of the build to the end of the write.\n"
+      "Columns: the phases' times, and their total (build + write), in ms; memory (held, peak) in MB and the\n"
+      "page faults in thousands; PSNR of the full-size level (ours, cluster fit uniform and perceptual) in dB;\n"
+      "the cluster fit's times in ms. Total runs from the start of the build to the end of the write.\n"
       "Memory in MB: peak is the process's peak resident size (VmHWM) from just before the build to the end\n"
       "of the write, reset through /proc/self/clear_refs; held is what the process held just before the\n"
       "build (the decoded picture, its square, the program's libraries; the previous texture is released\n"
-      "and free memory handed back first).\n"
+      "and free memory handed back first). Faults: the minor page faults of the build and the write (memory\n"
+      "touched for the first time), whose cost differs widely between machines.\n"
       "PSNR on red, green and blue of the full-size level against its pixels: ours decoded with libsquish;\n"
       "libsquish's cluster fit on the same pixels with the uniform metric (libsquish's default) and with the\n"
       "perceptual weights (0.2126, 0.7152, 0.0722), timed on libsquish's own OpenMP threads.\n\n");
 }
 
 void PrintRowHeader(int nameWidth) {
-  std::printf("%-*s %4s %9s %9s %9s %9s %9s %9s | %6s %6s | %6s %6s %6s | %7s %7s\n", nameWidth, "picture", "size",
-              "thumbnail", "mip chain", "compress", "reflect", "write", "total", "held", "peak", "ours", "cf uni",
-              "cf per", "cf uni", "cf per");
+  std::printf("%-*s %4s %9s %9s %9s %9s %9s %9s | %6s %6s %6s | %6s %6s %6s | %7s %7s\n", nameWidth, "picture",
+              "size", "thumbnail", "mip chain", "compress", "reflect", "write", "total", "held", "peak", "faults",
+              "ours", "cf uni", "cf per", "cf uni", "cf per");
 }
 
 void PrintRow(const PictureRun& run, int nameWidth) {

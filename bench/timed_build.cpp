@@ -1,5 +1,7 @@
 #include "bench/timed_build.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -46,6 +48,12 @@ class PhaseClock : public vtfmod::ProgressTarget {
   bool yielded_ = false;
 };
 
+long MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 }  // namespace
 
 const char* PhaseName(int phase) {
@@ -82,6 +90,7 @@ platform::Status RunTimedBuild(const platform::PictureSurface& src, platform::Pi
   PhaseClock clock;
   vtfmod::BindProgress([&clock] { return &clock; });
   auto previous = platform::SetDoEventsObserver([&clock] { clock.Yielded(); });
+  const long faultsBefore = MinorPageFaults();
   const auto start = Clock::now();
   const platform::Status built = vtfmod::BuildVtf(
       src, work, static_cast<std::int32_t>(vtf::kFlagEightBitAlpha), vtf::Code(vtf::VtfImageFormat::DXT5), 1);
@@ -92,6 +101,7 @@ platform::Status RunTimedBuild(const platform::PictureSurface& src, platform::Pi
 
   const platform::Status written = vtfmod::WriteVtfFile(path);
   const auto writeDone = Clock::now();
+  result.pageFaults = MinorPageFaults() - faultsBefore;
   result.peakMb = PeakSinceStart();
   if (!written.ok()) return written;
 

@@ -29,6 +29,10 @@ struct TimedBuild {
   // end of the write (MB; see peak_memory.h).
   double heldMb = 0;
   double peakMb = 0;
+  // Page faults the process took from the start of the build to the end of
+  // the write (minor ones: memory touched for the first time); their cost
+  // varies widely between machines and virtual machines.
+  long pageFaults = 0;
 };
 
 // Releases the held texture, then builds the texture of `src` (a plain
