@@ -1,155 +1,129 @@
-// orvanel_bench [PICTURE]: builds the 1024 and 2048 textures from PICTURE
-// (or from a generated photograph-like picture), stretched to the square as
-// the preview does, writes them into the current folder and prints how long
-// each phase took, the peak memory, and the full-size level's PSNR next to
-// that of libsquish's cluster fit run directly on the same picture.
+// orvanel_bench [--threads N] [--busy] [--sizes 1024,2048] [PICTURE | FOLDER]...
 //
-// Phases are timed on the real build, from its own yields and progress
-// steps: the thumbnail ends at the chain's first yield, the chain when the
-// bar's maximum is set, the compression at the last progress step (only the
-// 1 x 1 level is encoded after it) and the reflectivity when the build
-// returns.
-#include <squish.h>
-#include <sys/resource.h>
-
+// Builds the textures of each picture (a folder stands for every picture Qt
+// can read in it; none: a generated photograph-like picture) at each size,
+// stretched to the square as the preview does, writes them into the current
+// folder as orvanel_bench_SIZE.vtf, and prints per picture and size the time
+// of each phase, the peak memory, and the full-size level's PSNR beside
+// libsquish's cluster fit on the same level; then the means over the
+// pictures.
+//
+// --threads N: the threads the build uses (default: every core).
+// --busy: first builds each picture on one thread with the machine quiet,
+// then again on N threads while as many busy processes as this process has
+// CPUs spin, and prints the two side by side.
+// --sizes: the texture sizes, in this order.
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
-#include <chrono>
-#include <cmath>
+#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench/busy_load.h"
+#include "bench/picture_list.h"
+#include "bench/report.h"
 #include "bench/sample_picture.h"
-#include "platform/bitmap.h"
-#include "platform/events.h"
-#include "platform/picture_surface.h"
-#include "texture/build.h"
-#include "texture/progress.h"
+#include "bench/squish_quality.h"
+#include "bench/timed_build.h"
+#include "platform/parallel.h"
 #include "texture/texture_state.h"
 #include "texture/vtf_file.h"
-#include "texture/vtf_records.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kSampleWidth = 1920;
+constexpr int kSampleHeight = 1200;
 
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
+const char kUsage[] =
+    "usage: orvanel_bench [--threads N] [--busy] [--sizes 1024,2048] [PICTURE | FOLDER]...\n";
 
-void MakePlain(platform::PictureSurface& s, int width, int height) {
-  s.SetBorderStyle(platform::PictureSurface::kBorderNone);
-  s.SetAppearance(platform::PictureSurface::kAppearanceFlat);
-  s.SetWidth(static_cast<float>(width));
-  s.SetHeight(static_cast<float>(height));
-  s.Cls();
-}
-
-// Notes the time of the build's milestones.
-class PhaseClock : public vtfmod::ProgressTarget {
- public:
-  std::int32_t Max() const override { return max_; }
-  void SetMax(std::int32_t v) override {
-    max_ = v;
-    chainDone = Clock::now();
-  }
-  std::int32_t Value() const override { return value_; }
-  void SetValue(std::int32_t v) override {
-    value_ = v;
-    lastStep = Clock::now();
-  }
-  void Yielded() {
-    if (!yielded_) firstYield = Clock::now();
-    yielded_ = true;
-  }
-
-  Clock::time_point firstYield, chainDone, lastStep;
-
- private:
-  std::int32_t max_ = 0;
-  std::int32_t value_ = 0;
-  bool yielded_ = false;
+struct Arguments {
+  int threads = 0;  // 0: every core
+  bool busy = false;
+  QList<int> sizes{1024, 2048};
+  QStringList paths;
 };
 
-double Psnr(const std::vector<std::uint8_t>& bgrx, const std::vector<std::uint8_t>& rgba) {
-  double sum = 0;
-  for (std::size_t i = 0; i < bgrx.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double e = static_cast<double>(rgba[i + c]) - bgrx[i + 2 - c];
-      sum += e * e;
+bool PositiveNumber(const QString& text, int& value) {
+  bool ok = false;
+  value = text.toInt(&ok);
+  return ok && value > 0;
+}
+
+bool ParseArguments(const QStringList& args, Arguments& out) {
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QStringLiteral("--busy")) {
+      out.busy = true;
+    } else if (a == QStringLiteral("--threads")) {
+      if (!hasValue || !PositiveNumber(args[++i], out.threads)) return false;
+    } else if (a == QStringLiteral("--sizes")) {
+      if (!hasValue) return false;
+      out.sizes.clear();
+      for (const QString& s : args[++i].split(u',')) {
+        int side = 0;
+        if (!PositiveNumber(s, side)) return false;
+        out.sizes.append(side);
+      }
+    } else if (a.startsWith(QStringLiteral("--"))) {
+      return false;
+    } else {
+      out.paths.append(a);
     }
   }
-  const double mse = sum / (3.0 * static_cast<double>(bgrx.size() / 4));
-  return mse == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
+  return true;
 }
 
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+// The texture file's bytes as the held texture would be written.
+QByteArray HeldTextureBytes() {
+  QByteArray bytes;
+  if (!vtfmod::BakeVtf(vtfmod::Texture(), bytes).ok()) bytes.clear();
+  return bytes;
 }
 
-bool RunOne(const QImage& picture, int side) {
-  platform::PictureSurface src;
-  platform::PictureSurface work;
-  MakePlain(src, side, side);
-  MakePlain(work, 1, 1);
-  const auto t0 = Clock::now();
-  src.PaintPicture(picture, 0, 0, static_cast<float>(side), static_cast<float>(side));
-  const auto previewDone = Clock::now();
+bool Fail(const platform::Status& status) {
+  std::fprintf(stderr, "%s\n", qPrintable(status.message()));
+  return false;
+}
 
-  PhaseClock clock;
-  vtfmod::BindProgress([&clock] { return &clock; });
-  auto previous = platform::SetDoEventsObserver([&clock] { clock.Yielded(); });
-  const auto buildStart = Clock::now();
-  const platform::Status built = vtfmod::BuildVtf(
-      src, work, static_cast<std::int32_t>(vtf::kFlagEightBitAlpha), vtf::Code(vtf::VtfImageFormat::DXT5), 1);
-  const auto buildDone = Clock::now();
-  platform::SetDoEventsObserver(previous);
-  vtfmod::BindProgress({});
-  if (!built.ok()) {
-    std::fprintf(stderr, "Build failed: %s\n", qPrintable(built.message()));
-    return false;
+// Builds `picture` at every size, and prints a line per size.
+bool RunPicture(const QString& name, const QImage& picture, const bench::Settings& settings,
+                bench::BusyLoad& load, int nameWidth, std::vector<bench::PictureRun>& runs) {
+  for (const int side : settings.sizes) {
+    bench::PictureRun run;
+    run.name = name;
+    run.side = side;
+    platform::PictureSurface src;
+    bench::MakePlain(src, side, side);
+    src.PaintPicture(picture, 0, 0, static_cast<float>(side), static_cast<float>(side));
+    const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
+
+    QByteArray quietBytes;
+    if (load.Count() > 0) {
+      platform::SetWorkerCount(1);
+      platform::PictureSurface work;
+      bench::MakePlain(work, 1, 1);
+      if (auto s = bench::RunTimedBuild(src, work, path, run.quiet); !s.ok()) return Fail(s);
+      quietBytes = HeldTextureBytes();
+      platform::SetWorkerCount(settings.threads);
+      load.Resume();
+    }
+    platform::PictureSurface work;
+    bench::MakePlain(work, 1, 1);
+    const platform::Status built = bench::RunTimedBuild(src, work, path, run.build);
+    load.Pause();
+    if (!built.ok()) return Fail(built);
+    if (load.Count() > 0) run.sameBytes = !quietBytes.isEmpty() && quietBytes == HeldTextureBytes();
+
+    run.quality = bench::MeasureTopLevel();
+    bench::PrintRow(run, nameWidth);
+    runs.push_back(run);
   }
-
-  const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
-  const platform::Status written = vtfmod::WriteVtfFile(path);
-  const auto writeDone = Clock::now();
-  if (!written.ok()) {
-    std::fprintf(stderr, "%s\n", qPrintable(written.message()));
-    return false;
-  }
-
-  // Quality of the full-size level, and of libsquish run directly.
-  const QImage square = src.Image();
-  std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
-  platform::GetBitmapBits(square, static_cast<std::int64_t>(bgrx.size()), bgrx.data());
-  std::vector<std::uint8_t> decoded(bgrx.size());
-  const auto& top = vtfmod::Texture().Mipmaps.back().Frame[0].Face[0].Data;
-  squish::DecompressImage(decoded.data(), side, side, top.data(), squish::kDxt5);
-  const double ours = Psnr(bgrx, decoded);
-
-  std::vector<std::uint8_t> rgba = bgrx;
-  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(squish::GetStorageRequirements(side, side, squish::kDxt5)));
-  const auto directStart = Clock::now();
-  squish::CompressImage(rgba.data(), side, side, blocks.data(), squish::kDxt5 | squish::kColourClusterFit);
-  const auto directDone = Clock::now();
-  squish::DecompressImage(decoded.data(), side, side, blocks.data(), squish::kDxt5);
-  const double direct = Psnr(bgrx, decoded);
-
-  std::printf("%d x %d -> %s\n", side, side, qPrintable(path));
-  std::printf("  preview stretch   %9.1f ms  (not part of the build)\n", Ms(t0, previewDone));
-  std::printf("  thumbnail         %9.1f ms\n", Ms(buildStart, clock.firstYield));
-  std::printf("  mip chain         %9.1f ms\n", Ms(clock.firstYield, clock.chainDone));
-  std::printf("  compression       %9.1f ms\n", Ms(clock.chainDone, clock.lastStep));
-  std::printf("  reflectivity      %9.1f ms\n", Ms(clock.lastStep, buildDone));
-  std::printf("  write             %9.1f ms\n", Ms(buildDone, writeDone));
-  std::printf("  build + write     %9.1f ms\n", Ms(buildStart, writeDone));
-  std::printf("  peak memory       %9.1f MB\n", PeakMegabytes());
-  std::printf("  PSNR full size    %9.2f dB  (libsquish directly: %.2f dB, %.1f ms for the full size)\n",
-              ours, direct, Ms(directStart, directDone));
   return true;
 }
 
@@ -158,24 +132,77 @@ bool RunOne(const QImage& picture, int side) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: orvanel_bench [PICTURE]\n");
+  Arguments args;
+  if (!ParseArguments(QApplication::arguments(), args)) {
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
-  QImage picture;
-  if (argc == 2) {
-    const QString file = QString::fromLocal8Bit(argv[1]);
-    if (!picture.load(file)) {
-      std::fprintf(stderr, "Cannot read the picture %s.\n", argv[1]);
+  QStringList files;
+  if (const platform::Status listed = bench::ListPictures(args.paths, files); !listed.ok()) {
+    Fail(listed);
+    return 1;
+  }
+
+  bench::Settings settings;
+  if (args.threads > 0) platform::SetWorkerCount(args.threads);
+  settings.threads = platform::WorkerCount();
+  settings.allowedCpus = bench::AllowedCpuCount();
+  settings.sizes = args.sizes;
+  bench::BusyLoad load;
+  if (args.busy) {
+    QString error;
+    if (!load.Start(settings.allowedCpus, error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
       return 1;
     }
-    std::printf("picture %s, %d x %d\n", argv[1], picture.width(), picture.height());
-  } else {
-    picture = orvanel::MakeSamplePicture(1920, 1200);
-    std::printf("generated picture, %d x %d\n", picture.width(), picture.height());
+    settings.busyProcesses = load.Count();
   }
-  for (int side : {1024, 2048}) {
-    if (!RunOne(picture, side)) return 1;
+
+  // Room for the file name and the picture's size.
+  int nameWidth = 24;
+  for (const QString& file : files) {
+    nameWidth = std::max(nameWidth, static_cast<int>(QFileInfo(file).fileName().size()) + 10);
   }
+  bench::PrintIntroduction(settings, files.isEmpty() ? 1 : static_cast<int>(files.size()));
+
+  // One build first, untimed, at the largest size, so that the first picture
+  // does not pay for starting the threads and growing the heap.
+  {
+    const int side = *std::max_element(settings.sizes.begin(), settings.sizes.end());
+    platform::PictureSurface src;
+    platform::PictureSurface work;
+    bench::MakePlain(src, side, side);
+    bench::MakePlain(work, 1, 1);
+    src.PaintPicture(orvanel::MakeSamplePicture(kSampleWidth, kSampleHeight), 0, 0, static_cast<float>(side),
+                     static_cast<float>(side));
+    bench::TimedBuild ignored;
+    const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
+    const platform::Status built = bench::RunTimedBuild(src, work, path, ignored);
+    if (!built.ok()) {
+      Fail(built);
+      return 1;
+    }
+  }
+
+  bench::PrintRowHeader(nameWidth);
+  std::vector<bench::PictureRun> runs;
+  if (files.isEmpty()) {
+    const QImage sample = orvanel::MakeSamplePicture(kSampleWidth, kSampleHeight);
+    if (!RunPicture(QStringLiteral("generated %1x%2").arg(kSampleWidth).arg(kSampleHeight), sample, settings,
+                    load, nameWidth, runs)) {
+      return 1;
+    }
+  }
+  for (const QString& file : files) {
+    QImage picture;
+    if (const platform::Status loaded = bench::LoadPicture(file, picture); !loaded.ok()) {
+      Fail(loaded);
+      return 1;
+    }
+    const QString name =
+        QStringLiteral("%1 %2x%3").arg(QFileInfo(file).fileName()).arg(picture.width()).arg(picture.height());
+    if (!RunPicture(name, picture, settings, load, nameWidth, runs)) return 1;
+  }
+  bench::PrintSummary(settings, runs, nameWidth);
   return 0;
 }

@@ -1,0 +1,208 @@
+#include "bench/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace bench {
+namespace {
+
+using Runs = std::vector<const PictureRun*>;
+
+Runs OfSize(const std::vector<PictureRun>& runs, int side) {
+  Runs of;
+  for (const PictureRun& run : runs) {
+    if (run.side == side) of.push_back(&run);
+  }
+  return of;
+}
+
+double Mean(const Runs& runs, const std::function<double(const PictureRun&)>& value) {
+  double sum = 0;
+  for (const PictureRun* run : runs) sum += value(*run);
+  return runs.empty() ? 0 : sum / static_cast<double>(runs.size());
+}
+
+// The run with the largest value.
+const PictureRun* Largest(const Runs& runs, const std::function<double(const PictureRun&)>& value) {
+  const auto it = std::max_element(runs.begin(), runs.end(), [&](const PictureRun* a, const PictureRun* b) {
+    return value(*a) < value(*b);
+  });
+  return it == runs.end() ? nullptr : *it;
+}
+
+// The figures of one line: a build, its memory and the quality (none: left
+// blank).
+void PrintFigures(const TimedBuild& b, const TopLevelQuality* q) {
+  for (const double ms : b.phaseMs) std::printf(" %9.1f", ms);
+  std::printf(" %9.1f | %6.1f %6.1f %6.1f |", b.totalMs, b.heldMb, b.peakMb,
+              static_cast<double>(b.pageFaults) / 1000.0);
+  if (q == nullptr) {
+    std::printf("\n");
+    return;
+  }
+  std::printf(" %6.2f %6.2f %6.2f | %7.1f %7.1f\n", q->oursDb, q->clusterUniformDb, q->clusterPerceptualDb,
+              q->clusterUniformMs, q->clusterPerceptualMs);
+}
+
+// The mean of every figure over `runs`, of the builds `which` picks (and
+// of the quality when `withQuality`).
+void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const PictureRun&)>& which,
+                bool withQuality) {
+  TimedBuild b;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    b.phaseMs[static_cast<std::size_t>(p)] =
+        Mean(runs, [&](const PictureRun& r) { return which(r).phaseMs[static_cast<std::size_t>(p)]; });
+  }
+  b.totalMs = Mean(runs, [&](const PictureRun& r) { return which(r).totalMs; });
+  b.heldMb = Mean(runs, [&](const PictureRun& r) { return which(r).heldMb; });
+  b.peakMb = Mean(runs, [&](const PictureRun& r) { return which(r).peakMb; });
+  b.pageFaults = std::lround(Mean(runs, [&](const PictureRun& r) { return static_cast<double>(which(r).pageFaults); }));
+  TopLevelQuality q;
+  q.oursDb = Mean(runs, [](const PictureRun& r) { return r.quality.oursDb; });
+  q.clusterUniformDb = Mean(runs, [](const PictureRun& r) { return r.quality.clusterUniformDb; });
+  q.clusterPerceptualDb = Mean(runs, [](const PictureRun& r) { return r.quality.clusterPerceptualDb; });
+  q.clusterUniformMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterUniformMs; });
+  q.clusterPerceptualMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterPerceptualMs; });
+  PrintFigures(b, withQuality ? &q : nullptr);
+}
+
+void PrintPsnrAgainstClusterFit(const Runs& runs, int side) {
+  struct Metric {
+    const char* name;
+    double (*db)(const PictureRun&);
+  };
+  const Metric metrics[] = {
+      {"uniform", [](const PictureRun& r) { return r.quality.clusterUniformDb; }},
+      {"perceptual", [](const PictureRun& r) { return r.quality.clusterPerceptualDb; }},
+  };
+  for (const Metric& m : metrics) {
+    const auto gain = [&](const PictureRun& r) { return r.quality.oursDb - m.db(r); };
+    const PictureRun* worst = Largest(runs, [&](const PictureRun& r) { return -gain(r); });
+    std::printf("  %4d, cluster fit %-10s  mean %+6.2f dB, worst %+6.2f dB (%s)\n", side, m.name, Mean(runs, gain),
+                gain(*worst), qPrintable(worst->name));
+  }
+}
+
+const TimedBuild& Loaded(const PictureRun& r) { return r.build; }
+const TimedBuild& Quiet(const PictureRun& r) { return r.quiet; }
+
+void PrintBusyComparison(const Settings& settings, const std::vector<PictureRun>& runs, int nameWidth) {
+  std::printf("\nBusy machine: %d busy processes. Each build first on 1 thread with the machine quiet (1 thr),\n"
+              "then on %d threads under the load (busy); ms.\n",
+              settings.busyProcesses, settings.threads);
+  std::printf("%-*s %4s", nameWidth, "picture", "size");
+  for (int p = 0; p < kPhaseCount; ++p) std::printf(" | %-15s", PhaseName(p));
+  std::printf(" | %-15s | same bytes\n", "build + write");
+  std::printf("%-*s %4s", nameWidth, "", "");
+  for (int p = 0; p <= kPhaseCount; ++p) std::printf(" | %7s %7s", "1 thr", "busy");
+  std::printf(" |\n");
+  for (const PictureRun& r : runs) {
+    std::printf("%-*s %4d", nameWidth, qPrintable(r.name), r.side);
+    for (std::size_t p = 0; p < kPhaseCount; ++p) std::printf(" | %7.1f %7.1f", r.quiet.phaseMs[p], r.build.phaseMs[p]);
+    std::printf(" | %7.1f %7.1f | %s\n", r.quiet.totalMs, r.build.totalMs, r.sameBytes ? "yes" : "NO");
+  }
+
+  std::printf("\nMeans, and the worst ratio busy / 1 thr over the pictures:\n");
+  std::printf("%4s  %-13s %9s %9s  %s\n", "size", "phase", "1 thr", "busy", "worst busy / 1 thr");
+  int slower = 0;
+  int steps = 0;
+  int same = 0;
+  for (const PictureRun& r : runs) {
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+      ++steps;
+      if (r.build.phaseMs[p] > r.quiet.phaseMs[p]) ++slower;
+    }
+    if (r.sameBytes) ++same;
+  }
+  for (const int side : settings.sizes) {
+    const Runs of = OfSize(runs, side);
+    for (int p = 0; p <= kPhaseCount; ++p) {
+      const auto pick = [p](const TimedBuild& b) {
+        return p < kPhaseCount ? b.phaseMs[static_cast<std::size_t>(p)] : b.totalMs;
+      };
+      const auto ratio = [&](const PictureRun& r) { return pick(r.build) / std::max(pick(r.quiet), 1e-3); };
+      const PictureRun* worst = Largest(of, ratio);
+      std::printf("%4d  %-13s %9.1f %9.1f  %5.2f (%s)\n", side, p < kPhaseCount ? PhaseName(p) : "build + write",
+                  Mean(of, [&](const PictureRun& r) { return pick(r.quiet); }),
+                  Mean(of, [&](const PictureRun& r) { return pick(r.build); }), ratio(*worst),
+                  qPrintable(worst->name));
+    }
+  }
+  std::printf("Steps slower under the load than on 1 thread: %d of %d.\n", slower, steps);
+  std::printf("Same file on 1 thread and on %d threads: %d of %zu builds.\n", settings.threads, same, runs.size());
+}
+
+}  // namespace
+
+void PrintIntroduction(const Settings& settings, int pictures) {
+  std::printf("%d picture(s), %d thread(s), %d CPU(s) this process may run on", pictures, settings.threads,
+              settings.allowedCpus);
+  if (settings.busyProcesses > 0) std::printf(", %d busy processes", settings.busyProcesses);
+  std::printf(".\n");
+  std::printf(
+      "Columns: the phases' times, and their total (build + write), in ms; memory (held, peak) in MB and the\n"
+      "page faults in thousands; PSNR of the full-size level (ours, cluster fit uniform and perceptual) in dB;\n"
+      "the cluster fit's times in ms. Total runs from the start of the build to the end of the write.\n"
+      "Memory in MB: peak is the process's peak resident size (VmHWM) from just before the build to the end\n"
+      "of the write, reset through /proc/self/clear_refs; held is what the process held just before the\n"
+      "build (the decoded picture, its square, the program's libraries; the previous texture is released\n"
+      "and free memory handed back first). Faults: the minor page faults of the build and the write (memory\n"
+      "touched for the first time), whose cost differs widely between machines.\n"
+      "PSNR on red, green and blue of the full-size level against its pixels: ours decoded with libsquish;\n"
+      "libsquish's cluster fit on the same pixels with the uniform metric (libsquish's default) and with the\n"
+      "perceptual weights (0.2126, 0.7152, 0.0722), timed on libsquish's own OpenMP threads.\n\n");
+}
+
+void PrintRowHeader(int nameWidth) {
+  std::printf("%-*s %4s %9s %9s %9s %9s %9s %9s | %6s %6s %6s | %6s %6s %6s | %7s %7s\n", nameWidth, "picture",
+              "size", "thumbnail", "mip chain", "compress", "reflect", "write", "total", "held", "peak", "faults",
+              "ours", "cf uni", "cf per", "cf uni", "cf per");
+}
+
+void PrintRow(const PictureRun& run, int nameWidth) {
+  std::printf("%-*s %4d", nameWidth, qPrintable(run.name), run.side);
+  PrintFigures(run.build, &run.quality);
+  std::fflush(stdout);
+}
+
+void PrintSummary(const Settings& settings, const std::vector<PictureRun>& runs, int nameWidth) {
+  if (runs.empty()) return;
+  if (settings.busyProcesses > 0) PrintBusyComparison(settings, runs, nameWidth);
+
+  std::printf("\nMeans over the pictures, %d thread(s)%s:\n", settings.threads,
+              settings.busyProcesses > 0 ? " under the load" : "");
+  PrintRowHeader(nameWidth);
+  for (const int side : settings.sizes) {
+    std::printf("%-*s %4d", nameWidth, "mean", side);
+    PrintMeans(OfSize(runs, side), Loaded, true);
+  }
+  if (settings.busyProcesses > 0) {
+    std::printf("Means of the builds on 1 thread, machine quiet:\n");
+    for (const int side : settings.sizes) {
+      std::printf("%-*s %4d", nameWidth, "mean, 1 thr", side);
+      PrintMeans(OfSize(runs, side), Quiet, false);
+    }
+  }
+
+  std::printf("\n");
+  const auto total = [](const PictureRun& r) { return r.build.totalMs; };
+  const auto peak = [](const PictureRun& r) { return r.build.peakMb; };
+  for (const int side : settings.sizes) {
+    const Runs of = OfSize(runs, side);
+    const PictureRun* slowest = Largest(of, total);
+    const PictureRun* fattest = Largest(of, peak);
+    std::printf("%4d: slowest build + write %.1f ms = %.2f x the mean (%s); highest peak %.1f MB (%s)\n", side,
+                slowest->build.totalMs, slowest->build.totalMs / Mean(of, total), qPrintable(slowest->name),
+                fattest->build.peakMb, qPrintable(fattest->name));
+  }
+  if (settings.sizes.contains(1024) && settings.sizes.contains(2048)) {
+    std::printf("Build + write, mean 1024 / mean 2048: %.2f\n",
+                Mean(OfSize(runs, 1024), total) / Mean(OfSize(runs, 2048), total));
+  }
+  std::printf("PSNR ours - cluster fit, per picture (worst: the picture furthest below):\n");
+  for (const int side : settings.sizes) PrintPsnrAgainstClusterFit(OfSize(runs, side), side);
+}
+
+}  // namespace bench
