@@ -46,8 +46,11 @@ class Pool {
       next_.store(0, std::memory_order_relaxed);
       open_ = true;
       ++generation_;
+      // No more helpers than there are indexes beside the caller's first.
+      wanted_ = static_cast<int>(std::min<std::int64_t>(count - 1, static_cast<std::int64_t>(threads_.size())));
+      taken_ = 0;
     }
-    wake_.notify_all();
+    for (int i = 0; i < wanted_; ++i) wake_.notify_one();
     Drain(0);
     std::unique_lock<std::mutex> lock(mutex_);
     open_ = false;  // a worker that wakes from now on finds nothing to join
@@ -71,9 +74,10 @@ class Pool {
     std::uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || (open_ && generation_ != seen); });
+      wake_.wait(lock, [&] { return stopping_ || (open_ && generation_ != seen && taken_ < wanted_); });
       if (stopping_) return;
       seen = generation_;
+      ++taken_;
       ++joined_;
       lock.unlock();
       Drain(worker);
@@ -91,7 +95,9 @@ class Pool {
   std::int64_t count_ = 0;
   std::atomic<std::int64_t> next_{0};
   std::uint64_t generation_ = 0;
-  int joined_ = 0;
+  int joined_ = 0;  // workers inside the running step
+  int wanted_ = 0;  // workers the running step can use
+  int taken_ = 0;   // workers that have joined it
   bool open_ = false;
   bool stopping_ = false;
 };

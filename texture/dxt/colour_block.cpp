@@ -293,9 +293,9 @@ struct Split {
 
 // A block of more colours than this is searched as this many groups of
 // neighbouring colours, split only where the gaps between colours along the
-// axis are widest: the search then takes about a third of the time, and
-// photographs lose about 0.3 % of their error to it.
-constexpr int kMaxGroups = 10;
+// axis are widest: the search then takes about a fifth of the time, and a
+// detailed photograph's error grows by about 0.7 %.
+constexpr int kMaxGroups = 8;
 
 constexpr int kLanes = 8;
 constexpr int kBounds = kPixels + 1;                   // split positions 0 to 16

@@ -18,6 +18,7 @@ constexpr std::int64_t kTile = 4;
 constexpr std::int64_t kBytesPerPixel = 4;
 constexpr std::int32_t kDxt1BlockBytes = 8;
 constexpr std::int32_t kDxt35BlockBytes = 16;
+constexpr std::int64_t kBlocksPerTask = 256;
 constexpr double kDisplayGamma = 2.2;
 
 // The storage of a width x height image: the one place where it is counted.
@@ -146,16 +147,22 @@ std::int32_t CompressImage(const std::uint8_t* pixels, std::int32_t width, std::
   const std::int64_t across = (width + kTile - 1) / kTile;
   const std::int64_t down = (height + kTile - 1) / kTile;
   const int flags = format | fit;
-  // Every block is encoded on its own, so rows of blocks can go to any thread.
-  platform::ParallelFor(down, [&](std::int64_t by, int) {
+  // Every block is encoded on its own, so runs of rows of blocks can go to
+  // any thread; a run holds at least kBlocksPerTask blocks, so a small image
+  // wakes no other thread.
+  const std::int64_t rowsPerTask = (kBlocksPerTask + across - 1) / across;
+  platform::ParallelFor((down + rowsPerTask - 1) / rowsPerTask, [&](std::int64_t task, int) {
     Tile tile;
-    for (std::int64_t bx = 0; bx < across; ++bx) {
-      GatherTile(pixels, width, height, bx * kTile, by * kTile, tile);
-      std::uint8_t* block = out + (by * across + bx) * blockBytes;
-      if (ours) {
-        EncodeBestBlock(tile, format, block);
-      } else {
-        squish::CompressMasked(tile.rgba.data(), 0xFFFF, block, flags);
+    const std::int64_t lastRow = std::min(down, (task + 1) * rowsPerTask);
+    for (std::int64_t by = task * rowsPerTask; by < lastRow; ++by) {
+      for (std::int64_t bx = 0; bx < across; ++bx) {
+        GatherTile(pixels, width, height, bx * kTile, by * kTile, tile);
+        std::uint8_t* block = out + (by * across + bx) * blockBytes;
+        if (ours) {
+          EncodeBestBlock(tile, format, block);
+        } else {
+          squish::CompressMasked(tile.rgba.data(), 0xFFFF, block, flags);
+        }
       }
     }
   });
