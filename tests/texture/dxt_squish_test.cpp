@@ -263,6 +263,33 @@ TEST(Reflectivity, IsTheMeanOverPixelsAndAddsToTheSums) {
   EXPECT_FLOAT_EQ(rgb[1], 1.0f);
 }
 
+TEST(Reflectivity, ALargeImageIsCountedInPartsAtAnyThreadCount) {
+  // More pixels than one counting task takes: the parts must add up to the
+  // mean over every pixel, the same at one thread and at many.
+  const int w = 700;
+  const int h = 500;
+  const Bytes px = Picture(w, h, [](int x, int y) {
+    return Bgrx{static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y % 256),
+                static_cast<std::uint8_t>((x + y) % 256), 255};
+  });
+  std::array<double, 3> expected{};  // red, green, blue
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      expected[0] += std::pow(((x + y) % 256) / 255.0, 2.2);
+      expected[1] += std::pow((y % 256) / 255.0, 2.2);
+      expected[2] += std::pow((x % 256) / 255.0, 2.2);
+    }
+  }
+  std::array<std::array<float, 3>, 2> results{};
+  for (int run = 0; run < 2; ++run) {
+    platform::SetWorkerCount(run == 0 ? 1 : 8);
+    ASSERT_EQ(dxt::Compute_Image_Reflectivity(px.data(), w, h, results[run].data(), dxt::kDxtBestFit), dxt::kDxtOk);
+  }
+  platform::SetWorkerCount(static_cast<int>(std::thread::hardware_concurrency()));
+  EXPECT_EQ(results[0], results[1]);
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(results[0][c], expected[c] / (w * h), 1e-6) << "channel " << c;
+}
+
 TEST(Reflectivity, CreateDividesByTheNumberOfImages) {
   std::array<float, 3> rgb = {3.0f, 1.5f, 6.0f};
   ASSERT_EQ(dxt::Create_Reflectivity(2, 3, 1, rgb.data(), dxt::kDxtClusterFit), dxt::kDxtOk);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "platform/parallel.h"
 #include "texture/dxt/colour_block.h"
@@ -19,6 +20,7 @@ constexpr std::int64_t kBytesPerPixel = 4;
 constexpr std::int32_t kDxt1BlockBytes = 8;
 constexpr std::int32_t kDxt35BlockBytes = 16;
 constexpr std::int64_t kBlocksPerTask = 256;
+constexpr std::int64_t kPixelsPerCountTask = std::int64_t{1} << 18;
 constexpr double kDisplayGamma = 2.2;
 
 // The storage of a width x height image: the one place where it is counted.
@@ -215,13 +217,27 @@ std::int32_t Compute_Image_Reflectivity(const std::uint8_t* pixels, std::int32_t
                                         std::int32_t /*quality*/) {
   if (pixels == nullptr || rgb == nullptr || width < 1 || height < 1) return kDxtBadArgument;
   // Count each channel's byte values, then weigh the counts: exact and fast.
-  std::array<std::array<std::int64_t, 256>, 3> counts{};  // red, green, blue
+  // Runs of pixels are counted on any thread, each into its own counts, and
+  // the counts added up: whole numbers, so the same at any thread count.
+  using Counts = std::array<std::array<std::int64_t, 256>, 3>;  // red, green, blue
   const std::int64_t n = static_cast<std::int64_t>(width) * height;
-  for (std::int64_t i = 0; i < n; ++i) {
-    const std::uint8_t* p = pixels + i * kBytesPerPixel;
-    ++counts[0][p[2]];
-    ++counts[1][p[1]];
-    ++counts[2][p[0]];
+  const std::int64_t tasks = (n + kPixelsPerCountTask - 1) / kPixelsPerCountTask;
+  std::vector<Counts> taskCounts(static_cast<std::size_t>(tasks));
+  platform::ParallelFor(tasks, [&](std::int64_t task, int) {
+    Counts& mine = taskCounts[static_cast<std::size_t>(task)];
+    const std::int64_t end = std::min(n, (task + 1) * kPixelsPerCountTask);
+    for (std::int64_t i = task * kPixelsPerCountTask; i < end; ++i) {
+      const std::uint8_t* p = pixels + i * kBytesPerPixel;
+      ++mine[0][p[2]];
+      ++mine[1][p[1]];
+      ++mine[2][p[0]];
+    }
+  });
+  Counts counts{};
+  for (const Counts& part : taskCounts) {
+    for (std::size_t channel = 0; channel < counts.size(); ++channel) {
+      for (std::size_t c = 0; c < 256; ++c) counts[channel][c] += part[channel][c];
+    }
   }
   const auto& linear = LinearTable();
   for (std::size_t channel = 0; channel < counts.size(); ++channel) {
