@@ -73,8 +73,8 @@ QString FinalTarget(const QString& path) {
 }
 
 // Writes all of `bytes` to `fd`, going on after short writes; 0 or errno.
-int WriteAll(int fd, const QByteArray& bytes) {
-  const char* data = bytes.constData();
+int WriteAll(int fd, QByteArrayView bytes) {
+  const char* data = bytes.data();
   qsizetype left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min(left, kLargestWrite)));
@@ -103,6 +103,10 @@ int SyncFolder(const QByteArray& folder) {
 }  // namespace
 
 Status WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  return WriteFileAtomically(path, std::vector<QByteArrayView>{QByteArrayView(bytes)});
+}
+
+Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView>& pieces) {
   const QString target = FinalTarget(path);
   const QByteArray nativeTarget = QFile::encodeName(target);
   const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -130,14 +134,18 @@ Status WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     return Failure(path, Cause(error));
   };
   if (replacesFile && ::fchmod(fd, existing.st_mode & 07777) != 0) return abandon(errno);
-  if (const int error = WriteAll(fd, bytes); error != 0) return abandon(error);
+  qsizetype size = 0;
+  for (const QByteArrayView piece : pieces) {
+    if (const int error = WriteAll(fd, piece); error != 0) return abandon(error);
+    size += piece.size();
+  }
   if (::fsync(fd) != 0) return abandon(errno);
   struct stat written {};
   if (::fstat(fd, &written) != 0) return abandon(errno);
-  if (written.st_size != static_cast<off_t>(bytes.size())) {
+  if (written.st_size != static_cast<off_t>(size)) {
     ::close(fd);
     ::unlink(partial.constData());
-    return Failure(path, QStringLiteral("the file holds %1 of its %2 bytes").arg(written.st_size).arg(bytes.size()));
+    return Failure(path, QStringLiteral("the file holds %1 of its %2 bytes").arg(written.st_size).arg(size));
   }
   // The descriptor is gone after close, whatever it reports.
   const int closed = ::close(fd);

@@ -19,7 +19,9 @@
 // written is refused.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -32,5 +34,10 @@ inline const QString kPartialFileMarker = QStringLiteral(".orvanel-partial-");
 // Writes `bytes` as the whole content of `path`, creating or replacing it.
 // The folder must exist. On failure the message names the path and the cause.
 Status WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// The same for a file whose content is `pieces` one after the other: the
+// pieces are written where they lie, without being gathered into one buffer
+// first. The views must stay valid during the call.
+Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView>& pieces);
 
 }  // namespace platform

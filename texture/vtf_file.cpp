@@ -65,7 +65,7 @@ const vtf::VtfFace* FindFace(const TextureState& t, std::size_t level, std::size
 
 }  // namespace
 
-platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes) {
+platform::Status LayOutVtf(const TextureState& texture, QByteArray& header, std::vector<QByteArrayView>& body) {
   const vtf::VtfHeader& h = texture.VtfHeader;
   if (texture.Mipmaps.empty()) {
     return platform::Status::Error(QStringLiteral("No texture has been built."));
@@ -75,14 +75,18 @@ platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes) {
                                        .arg(texture.Mipmaps.size())
                                        .arg(h.MipmapCount));
   }
-  QByteArray out;
-  ByteWriter writer(out);
+  QByteArray head;
+  ByteWriter writer(head);
   PutHeader(writer, h, texture.Depth);
-  if (out.size() != h.HeaderSize) {
+  if (head.size() != h.HeaderSize) {
     return platform::Status::Error(
-        QStringLiteral("The header holds %1 bytes but says %2.").arg(out.size()).arg(h.HeaderSize));
+        QStringLiteral("The header holds %1 bytes but says %2.").arg(head.size()).arg(h.HeaderSize));
   }
-  writer.put_bytes(texture.LowResData.data(), static_cast<qsizetype>(texture.LowResData.size()));
+  std::vector<QByteArrayView> pieces;
+  const auto view = [](const auto& bytes) {
+    return QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  };
+  pieces.push_back(view(texture.LowResData));
   for (std::size_t level = 0; level < texture.Mipmaps.size(); ++level) {
     for (std::int32_t frame = 0; frame < h.Frames; ++frame) {
       for (std::int32_t face = 0; face < texture.FaceCount; ++face) {
@@ -92,10 +96,25 @@ platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes) {
         if (f == nullptr) {
           return platform::Status::Error(QStringLiteral("The texture is incomplete: %1.").arg(error));
         }
-        writer.put_bytes(f->Data.data(), static_cast<qsizetype>(f->Data.size()));
+        pieces.push_back(view(f->Data));
       }
     }
   }
+  header = std::move(head);
+  body = std::move(pieces);
+  return platform::Status::Ok();
+}
+
+platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes) {
+  QByteArray header;
+  std::vector<QByteArrayView> body;
+  if (platform::Status laid = LayOutVtf(texture, header, body); !laid.ok()) return laid;
+  qsizetype size = header.size();
+  for (const QByteArrayView piece : body) size += piece.size();
+  QByteArray out;
+  out.reserve(size);
+  out.append(header);
+  for (const QByteArrayView piece : body) out.append(piece);
   bytes = std::move(out);
   return platform::Status::Ok();
 }
@@ -103,13 +122,16 @@ platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes) {
 platform::Status WriteVtfFile(const QString& path) { return WriteVtfFile(Texture(), path); }
 
 platform::Status WriteVtfFile(const TextureState& texture, const QString& path) {
-  QByteArray bytes;
-  const platform::Status baked = BakeVtf(texture, bytes);
-  if (!baked.ok()) {
+  QByteArray header;
+  std::vector<QByteArrayView> pieces;
+  const platform::Status laid = LayOutVtf(texture, header, pieces);
+  if (!laid.ok()) {
     return platform::Status::Error(
-        QStringLiteral("Cannot write %1: %2 Nothing was written.").arg(path, baked.message()));
+        QStringLiteral("Cannot write %1: %2 Nothing was written.").arg(path, laid.message()));
   }
-  return platform::WriteFileAtomically(path, bytes);
+  // The levels are written from where they lie, after the header.
+  pieces.insert(pieces.begin(), QByteArrayView(header));
+  return platform::WriteFileAtomically(path, pieces);
 }
 
 }  // namespace vtfmod

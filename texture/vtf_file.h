@@ -7,21 +7,29 @@
 // to the full size (per level each frame, per frame each face).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <vector>
 
 #include "platform/status.h"
 #include "texture/texture_state.h"
 
 namespace vtfmod {
 
-// The bytes of the file for `texture`. Fails for a texture that no build
-// completed (no levels) and for one whose records disagree with its header
-// (a level without the frame or face the header counts, data of another
-// size than the level's DataSize).
+// The file for `texture` as its header's bytes and then the rest of the file
+// in pieces: views of the thumbnail's and the levels' bytes where `texture`
+// holds them, in file order. Fails for a texture that no build completed (no
+// levels) and for one whose records disagree with its header (a level
+// without the frame or face the header counts, data of another size than the
+// level's DataSize).
+platform::Status LayOutVtf(const TextureState& texture, QByteArray& header, std::vector<QByteArrayView>& body);
+
+// The bytes of the file for `texture`, all in one array; fails as LayOutVtf.
 platform::Status BakeVtf(const TextureState& texture, QByteArray& bytes);
 
 // Writes the held texture (or `texture`) to `path`, creating or replacing
-// the file. The bytes go to a new file beside it that replaces it only when
+// the file, from where its bytes lie (no copy of the whole file is made).
+// The bytes go to a new file beside it that replaces it only when
 // complete: on failure the old file stays as it was and nothing
 // half-written is left. The message of a failure names the path and the
 // cause.

@@ -50,6 +50,17 @@ TEST(WriteFileAtomically, CreatesAndReplacesWholeFile) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bin")});
 }
 
+TEST(WriteFileAtomically, PiecesAreWrittenOneAfterTheOther) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("out.bin"));
+  const QByteArray big(70000, 'b');
+  ASSERT_TRUE(platform::WriteFileAtomically(path, {QByteArrayView("head"), QByteArrayView(), QByteArrayView(big),
+                                                   QByteArrayView("tail")})
+                  .ok());
+  EXPECT_EQ(ReadAll(path), QByteArrayLiteral("head") + big + QByteArrayLiteral("tail"));
+}
+
 TEST(WriteFileAtomically, MissingFolderIsAnErrorNamingThePath) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
