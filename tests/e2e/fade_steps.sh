@@ -22,17 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1; shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=x_server.sh
+. "$(dirname "$0")/x_server.sh"
 
 # The opacity property is a 32-bit cardinal: alpha / 255 of 0xffffffff,
 # which is exactly alpha times 0x01010101.
@@ -47,11 +38,7 @@ next_line() {
   IFS= read -r -t 60 -u "${PROBE[0]}" line || fail "fade_probe said nothing more; it said: $(cat "$work/probe.log")"
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-echo "X server on $DISPLAY"
+start_x_server
 
 coproc PROBE { QT_QPA_PLATFORM=xcb "$probe" "${holds[@]}" 2>"$work/probe.log"; }
 

@@ -1,0 +1,26 @@
+# Sourced by the end-to-end scripts: failing with a message, waiting for a
+# condition, and an X server (Xvfb) of their own on a free display.
+#
+# The sourcing script sets `work` (a temporary folder) and `xvfb_pid=` first
+# and kills "$xvfb_pid" when it ends.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1; shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Xvfb on a free display and points DISPLAY at it.
+start_x_server() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  echo "X server on $DISPLAY"
+}
