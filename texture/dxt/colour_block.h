@@ -23,7 +23,8 @@
 //    and every split of that order into four runs, one a palette entry, is
 //    tried: for each split the least-squares endpoints, snapped to the 5:6:5
 //    grid, and the error they give. This is libsquish's cluster fit search;
-//    here it runs over eight splits at a time.
+//    here it runs over eight splits at a time, and a block of more than
+//    eight colours is split only at the seven widest gaps between them.
 // 3. The best endpoints are polished: each pixel takes its nearest palette
 //    colour as decoded, the endpoints are fitted again by least squares to
 //    those choices and snapped to the grid, as long as that lowers the error.
