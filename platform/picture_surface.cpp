@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/buffer_memory.h"
 #include "platform/memory_requests.h"
 #include "platform/resample.h"
 #include "platform/screen.h"
@@ -47,7 +48,7 @@ QImage Opaque32(const QImage& picture) {
 // A new image of `size`; null when memory for it runs out.
 QImage NewImage(QSize size) {
   if (!GrantMemoryRequest()) return {};
-  return QImage(size, QImage::Format_RGB32);
+  return NewBufferImage(size.width(), size.height(), QImage::Format_RGB32);
 }
 
 // Copies `picture` into `target` at `at`, clipped, replacing the pixels.

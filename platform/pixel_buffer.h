@@ -4,36 +4,13 @@
 // Pixel buffers are filled right after they are made, and a large one is
 // filled by several threads (platform::GetBitmapBits): leaving the bytes
 // unset until then means the memory is first touched in parallel, not once
-// by a single thread clearing it and again when it is filled.
+// by a single thread clearing it and again when it is filled. Large ones
+// are taken in large pages (see buffer_memory.h).
 
-#include <cstdint>
-#include <memory>
-#include <new>
-#include <vector>
+#include "platform/buffer_memory.h"
 
 namespace platform {
 
-// std::allocator, except that elements made without a value are left
-// default-initialised (for bytes: not set) instead of zeroed.
-template <class T>
-class DefaultInitAllocator : public std::allocator<T> {
- public:
-  template <class U>
-  struct rebind {
-    using other = DefaultInitAllocator<U>;
-  };
-  using std::allocator<T>::allocator;
-
-  template <class U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
-using PixelBytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+using PixelBytes = ByteBuffer;
 
 }  // namespace platform

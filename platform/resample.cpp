@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/buffer_memory.h"
 #include "platform/memory_requests.h"
 #include "platform/parallel.h"
 
@@ -610,7 +611,7 @@ std::int64_t CopyOpaque(const QImage& in, QImage& out) {
     return pixels;
   }
   if (!GrantMemoryRequest()) return pixels;
-  out = QImage(width, height, QImage::Format_RGB32);
+  out = NewBufferImage(width, height, QImage::Format_RGB32);
   if (out.isNull()) return pixels;
   uchar* const bits = out.bits();
   const std::size_t bytes_per_line = static_cast<std::size_t>(out.bytesPerLine());
@@ -649,7 +650,7 @@ QImage ResampleLinearLight(const QImage& src, int width, int height) {
     if (out.isNull()) return {};
   } else {
     if (!GrantMemoryRequest()) return {};
-    out = QImage(width, height, QImage::Format_RGB32);
+    out = NewBufferImage(width, height, QImage::Format_RGB32);
     if (out.isNull()) return {};
     Stretcher stretcher(in, out);
     if (!stretcher.Prepare()) return {};

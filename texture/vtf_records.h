@@ -53,7 +53,7 @@ struct VtfHeader {
 struct VtfFace {
   platform::BITMAP Bitmap;           // the work surface's bitmap when drawn
   platform::PixelBytes Pixels;       // b, g, r, x per pixel, rows from the top
-  std::vector<std::uint8_t> Data;    // the compressed bytes, DataSize of them
+  platform::ByteBuffer Data;         // the compressed bytes, DataSize of them
   double DataSize = 0.0;             // the DXT library's byte count
 };
 

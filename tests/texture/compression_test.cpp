@@ -29,7 +29,7 @@ vtfmod::TextureState Chain(std::int32_t format, const QImage& picture) {
   return t;
 }
 
-bool AllZero(const std::vector<std::uint8_t>& bytes) {
+bool AllZero(const platform::ByteBuffer& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 

@@ -73,7 +73,7 @@ TEST_P(MakeMipmapsChain, LevelsHoldTheSourceStretchedToTheirSizes) {
     EXPECT_EQ(face.Bitmap.bmHeight, h);
     EXPECT_EQ(face.Bitmap.bmWidthBytes, 4 * w);
     EXPECT_EQ(face.DataSize, dxt::Get_Dxt5_Buffer_Size(w, h, 0));
-    EXPECT_EQ(face.Data, std::vector<std::uint8_t>(static_cast<std::size_t>(face.DataSize), 0));
+    EXPECT_EQ(face.Data, platform::ByteBuffer(static_cast<std::size_t>(face.DataSize), 0));
 
     // Drawn from the full-size source, at the level's own size.
     const QImage expected = platform::ResampleLinearLight(source, w, h);
