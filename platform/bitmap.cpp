@@ -11,7 +11,10 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kBytesPerPixel = 4;
-constexpr std::int64_t kParallelCopyBytes = 1 << 20;
+// Copies from this size up are shared among threads. Below it one thread
+// copies faster than several can be woken: a 4 MiB copy into a new buffer
+// in large pages takes about 0.4 ms on one thread.
+constexpr std::int64_t kParallelCopyBytes = 8 << 20;
 // Bytes copied per parallel task: many tasks, so that threads slowed by
 // other programs take fewer of them.
 constexpr std::int64_t kTaskBytes = 256 << 10;
@@ -55,8 +58,7 @@ std::int64_t GetBitmapBits(const QImage& image, std::int64_t byteCount, void* ds
   const std::int64_t rowBytes = kBytesPerPixel * bgrx.width();
   const std::int64_t total = std::min<std::int64_t>(byteCount, rowBytes * bgrx.height());
   auto* out = static_cast<unsigned char*>(dst);
-  // Rows are copied by several threads, so that the pages of a large new
-  // buffer are first touched in parallel.
+  // The rows of a large copy are shared among threads.
   const std::int64_t rows = (total + rowBytes - 1) / rowBytes;
   const std::int64_t rowsPerTask = std::max<std::int64_t>(1, kTaskBytes / rowBytes);
   const std::int64_t tasks = (rows + rowsPerTask - 1) / rowsPerTask;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 
-bool IsLarge(std::size_t bytes) { return bytes >= kLargeBufferBytes; }
+bool IsLarge(std::size_t bytes) { return kLargeBuffersMapped && bytes >= kLargeBufferBytes; }
 
 // The mapped length of a large buffer: whole 2 MiB pages.
 std::size_t MappedLength(std::size_t bytes) {

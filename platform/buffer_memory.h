@@ -10,7 +10,8 @@
 // straight from the system, aligned to 2 MiB and offered to the kernel for
 // 2 MiB pages (madvise MADV_HUGEPAGE), so that the same 16 MiB takes eight
 // faults. Where the kernel gives no large pages the buffer simply takes
-// ordinary ones. A smaller buffer comes from the ordinary heap.
+// ordinary ones. A smaller buffer comes from the ordinary heap, as does
+// every buffer in a build with the address sanitizer.
 //
 // Contract: AllocateBuffer(bytes) and FreeBuffer(pointer, bytes) pair up
 // with the same byte count. Both may be called from any thread.
@@ -27,6 +28,14 @@ namespace platform {
 
 // Buffers from this size up are mapped in 2 MiB pages.
 inline constexpr std::size_t kLargeBufferBytes = std::size_t{1} << 20;
+
+// False in builds with the address sanitizer: there every buffer comes from
+// the heap, so that the sanitizer guards its ends.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLargeBuffersMapped = false;
+#else
+inline constexpr bool kLargeBuffersMapped = true;
+#endif
 
 // `bytes` of memory (unset), aligned for any type; null when memory runs
 // out. A count of 0 gives null.

@@ -45,7 +45,7 @@ TEST_P(BufferMemory, GivesWritableMemoryAlignedForItsKind) {
   auto* p = static_cast<std::uint8_t*>(platform::AllocateBuffer(bytes));
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(AlignedTo(p, alignof(std::max_align_t)));
-  const bool large = bytes >= platform::kLargeBufferBytes;
+  const bool large = platform::kLargeBuffersMapped && bytes >= platform::kLargeBufferBytes;
   if (large) {
     EXPECT_TRUE(AlignedTo(p, kLargePage)) << "a large buffer starts on a 2 MiB page";
   }
@@ -78,9 +78,11 @@ TEST(BufferMemoryEdges, NothingForNothing) {
 
 TEST(BufferMemoryEdges, ByteBuffersOfPictureSizeLieInLargePages) {
   platform::ByteBuffer pixels(std::size_t{2048} * 2048 * 4);
-  EXPECT_TRUE(AlignedTo(pixels.data(), kLargePage));
   platform::ByteBuffer blocks(std::size_t{2048} * 2048, 0);
-  EXPECT_TRUE(AlignedTo(blocks.data(), kLargePage));
+  if (platform::kLargeBuffersMapped) {
+    EXPECT_TRUE(AlignedTo(pixels.data(), kLargePage));
+    EXPECT_TRUE(AlignedTo(blocks.data(), kLargePage));
+  }
   EXPECT_EQ(std::count(blocks.begin(), blocks.end(), 0), static_cast<std::ptrdiff_t>(blocks.size()));
   platform::ByteBuffer copy = blocks;
   copy[5] = 9;
