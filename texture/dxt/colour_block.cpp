@@ -1,7 +1,10 @@
 #include "texture/dxt/colour_block.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -40,31 +43,56 @@ Palette MakePalette(const Endpoint& e0, const Endpoint& e1) {
   return p;
 }
 
-// The distinct colours of a block, each with the number of its pixels.
+// The distinct colours of a block, each with the number of its pixels. The
+// colours are also kept as floats a channel at a time, four to a vector, for
+// Assign; the lanes past the last colour weigh nothing.
 struct Points {
   int count = 0;
   std::array<std::array<int, 3>, kPixels> rgb{};
   std::array<int, kPixels> weight{};
   std::array<int, kPixels> of_pixel{};  // pixel -> its colour
   std::array<double, kPixels> along{};  // place on the principal axis, once ordered
+  std::array<int, 3> total{};           // the sum of the pixels, each channel
+  alignas(16) std::array<float, kPixels> lane_r{}, lane_g{}, lane_b{}, lane_w{};
 };
 
+// The colours in the order of their first pixel. Each pixel is compared with
+// all 16 at once: the lowest pixel of the same colour says whether it is new.
 Points DistinctColours(const std::uint8_t* rgb) {
   Points pts;
-  std::array<std::uint32_t, kPixels> key{};
+  alignas(16) std::array<std::uint32_t, kPixels> key{};
   for (int i = 0; i < kPixels; ++i) {
-    const std::uint32_t c = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+    key[i] = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  }
+  __m128i keys[4];
+  for (int q = 0; q < 4; ++q) keys[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(key.data() + 4 * q));
+  for (int i = 0; i < kPixels; ++i) {
+    const __m128i c = _mm_set1_epi32(static_cast<int>(key[i]));
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(keys[0], c), _mm_cmpeq_epi32(keys[1], c));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(keys[2], c), _mm_cmpeq_epi32(keys[3], c));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    const int first = std::countr_zero(same);  // bit i is always set
     int k = 0;
-    while (k < pts.count && key[k] != c) ++k;
-    if (k == pts.count) {
-      key[k] = c;
+    if (first == i) {
+      k = pts.count++;
       pts.rgb[k] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-      ++pts.count;
+    } else {
+      k = pts.of_pixel[first];
     }
     ++pts.weight[k];
     pts.of_pixel[i] = k;
   }
   return pts;
+}
+
+// Fills the float lanes from the colours as they stand.
+void FillLanes(Points& pts) {
+  for (int k = 0; k < pts.count; ++k) {
+    pts.lane_r[k] = static_cast<float>(pts.rgb[k][0]);
+    pts.lane_g[k] = static_cast<float>(pts.rgb[k][1]);
+    pts.lane_b[k] = static_cast<float>(pts.rgb[k][2]);
+    pts.lane_w[k] = static_cast<float>(pts.weight[k]);
+  }
 }
 
 // A pair of endpoints, the palette index of each distinct colour and the
@@ -75,76 +103,148 @@ struct Fit {
   std::int32_t error = std::numeric_limits<std::int32_t>::max();
 };
 
-// Each colour takes its nearest palette entry (the lower index on a tie).
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Ints4 __attribute__((vector_size(16)));
+
+// Each colour takes its nearest palette entry (the lower index on a tie),
+// four colours at a time. Squared distances and their weighted sum stay below
+// 2^24, so in floats they are exact.
 Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
   const Palette p = MakePalette(e0, e1);
   Fit fit{e0, e1, {}, 0};
-  for (int k = 0; k < pts.count; ++k) {
-    int best = std::numeric_limits<int>::max();
+  std::array<std::array<float, 3>, 4> entry{};
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 3; ++c) entry[i][c] = static_cast<float>(p[i][c]);
+  }
+  Floats4 total = {};
+  for (int q = 0; q < pts.count; q += 4) {
+    Floats4 r, g, b, w;
+    std::memcpy(&r, pts.lane_r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.lane_g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.lane_b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.lane_w.data() + q, sizeof(Floats4));
+    Floats4 best = {};
+    Ints4 index = {};
     for (int i = 0; i < 4; ++i) {
-      const int dr = pts.rgb[k][0] - p[i][0];
-      const int dg = pts.rgb[k][1] - p[i][1];
-      const int db = pts.rgb[k][2] - p[i][2];
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < best) {
+      const Floats4 dr = r - entry[i][0];
+      const Floats4 dg = g - entry[i][1];
+      const Floats4 db = b - entry[i][2];
+      const Floats4 d = dr * dr + dg * dg + db * db;
+      if (i == 0) {
         best = d;
-        fit.index[k] = i;
+      } else {
+        const Ints4 closer = d < best;
+        best = closer ? d : best;
+        index = closer ? i : index;
       }
     }
-    fit.error += best * pts.weight[k];
+    total += best * w;
+    std::memcpy(fit.index.data() + q, &index, sizeof(Ints4));
   }
+  fit.error = static_cast<std::int32_t>(total[0] + total[1] + total[2] + total[3]);
   return fit;
 }
 
-// The grid value nearest to `v` (0-255) on a channel of `levels` + 1 values.
-int Snap(double v, int levels) {
-  const double scaled = std::clamp(v, 0.0, 255.0) * levels / 255.0;
-  return static_cast<int>(scaled + 0.5);
-}
+// The sums a least-squares fit of the endpoints takes from the colours, a
+// being three times the weight of endpoint 0 in a colour's palette entry (so
+// 3, 0, 2 or 1) and w its number of pixels: s = sum w a, aa = sum w a^2 and
+// ax = sum w a x over each channel x.
+struct Moments {
+  int s = 0, aa = 0;
+  std::array<int, 3> ax{};
+};
 
-// The weight of endpoint 0 in each palette entry.
-constexpr std::array<double, 4> kAlpha = {1.0, 0.0, 2.0 / 3.0, 1.0 / 3.0};
-
-// The endpoints that fit the colours best by least squares for the palette
-// entries `fit` gives them, snapped to the grid; false when every colour has
-// the same weights (nothing to solve).
-bool Refit(const Points& pts, const Fit& fit, Endpoint& e0, Endpoint& e1) {
-  double aa = 0, bb = 0, ab = 0;
-  std::array<double, 3> ax{}, bx{};
-  for (int k = 0; k < pts.count; ++k) {
-    const double a = kAlpha[fit.index[k]];
-    const double b = 1.0 - a;
-    const double w = pts.weight[k];
-    aa += w * a * a;
-    bb += w * b * b;
-    ab += w * a * b;
-    for (int c = 0; c < 3; ++c) {
-      ax[c] += w * a * pts.rgb[k][c];
-      bx[c] += w * b * pts.rgb[k][c];
+// The grid values nearest to num[c] / den (den > 0) clamped to 0-255, on
+// channels of 32, 64 and 32 values: exactly. Value v goes to the largest q
+// with q <= v levels / 255 + 1/2, that is q (510 den) <= 2 num levels +
+// 255 den; the quotient in doubles is right or one off, and is corrected.
+Endpoint Snap(const std::array<std::int64_t, 3>& num, std::int64_t den) {
+  constexpr std::array<int, 3> kLevels = {kRedLevels, kGreenLevels, kBlueLevels};
+  const std::int64_t step = 510 * den;
+  const double per_step = 1.0 / static_cast<double>(step);
+  std::array<int, 3> q{};
+  for (int c = 0; c < 3; ++c) {
+    if (num[c] <= 0) {
+      q[c] = 0;
+    } else if (num[c] >= 255 * den) {
+      q[c] = kLevels[c];
+    } else {
+      const std::int64_t top = 2 * num[c] * kLevels[c] + 255 * den;
+      std::int64_t v = static_cast<std::int64_t>(static_cast<double>(top) * per_step);
+      if (v * step > top) {
+        --v;
+      } else if ((v + 1) * step <= top) {
+        ++v;
+      }
+      q[c] = static_cast<int>(v);
     }
   }
-  const double det = aa * bb - ab * ab;
-  if (det < 1e-9) return false;
-  std::array<double, 3> v0{}, v1{};
+  return {q[0], q[1], q[2]};
+}
+
+// The endpoints that fit the colours best by least squares for the sums `m`,
+// snapped to the grid; false when every colour has the same weights (nothing
+// to solve). In thirds every sum is an integer, so the solution is exact:
+// with b = 3 - a, A = aa, B = sum w b^2 = 144 - 6 s + aa (16 pixels),
+// C = sum w a b = 3 s - aa, X = ax and Y = sum w b x = 3 T - X (T the sum of
+// the pixels), endpoint 0 is 3 (B X - C Y) / (A B - C^2) and endpoint 1 is
+// 3 (A Y - C X) / (A B - C^2).
+bool Solve(const Points& pts, const Moments& m, Endpoint& e0, Endpoint& e1) {
+  const std::int64_t aa = m.aa;
+  const std::int64_t bb = 9 * kPixels - 6 * m.s + m.aa;
+  const std::int64_t ab = 3 * m.s - m.aa;
+  const std::int64_t det = aa * bb - ab * ab;
+  if (det == 0) return false;
+  std::array<std::int64_t, 3> n0{}, n1{};
   for (int c = 0; c < 3; ++c) {
-    v0[c] = (ax[c] * bb - bx[c] * ab) / det;
-    v1[c] = (bx[c] * aa - ax[c] * ab) / det;
+    const std::int64_t x = m.ax[c];
+    const std::int64_t y = 3 * pts.total[c] - x;
+    n0[c] = 3 * (x * bb - y * ab);
+    n1[c] = 3 * (y * aa - x * ab);
   }
-  e0 = {Snap(v0[0], kRedLevels), Snap(v0[1], kGreenLevels), Snap(v0[2], kBlueLevels)};
-  e1 = {Snap(v1[0], kRedLevels), Snap(v1[1], kGreenLevels), Snap(v1[2], kBlueLevels)};
+  e0 = Snap(n0, det);
+  e1 = Snap(n1, det);
   return true;
 }
 
+// The sums for the palette entries `index` gives the colours, four colours at
+// a time; each sum is an integer below 2^24, so exact in floats.
+Moments MomentsOf(const Points& pts, const std::array<int, kPixels>& index) {
+  Floats4 s = {}, aa = {}, ar = {}, ag = {}, ab = {};
+  for (int q = 0; q < pts.count; q += 4) {
+    Ints4 i, a3;
+    Floats4 r, g, b, w;
+    std::memcpy(&i, index.data() + q, sizeof(Ints4));
+    std::memcpy(&r, pts.lane_r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.lane_g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.lane_b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.lane_w.data() + q, sizeof(Floats4));
+    a3 = i == 0 ? 3 : i == 1 ? 0 : 4 - i;  // entries 0, 1, 2, 3
+    const Floats4 a = __builtin_convertvector(a3, Floats4);
+    const Floats4 wa = w * a;
+    s += wa;
+    aa += wa * a;
+    ar += wa * r;
+    ag += wa * g;
+    ab += wa * b;
+  }
+  const auto sum = [](const Floats4& v) { return static_cast<int>(v[0] + v[1] + v[2] + v[3]); };
+  return {sum(s), sum(aa), {sum(ar), sum(ag), sum(ab)}};
+}
+
 // Fits the endpoints again to the palette entries chosen, as long as the
-// error falls.
-void Polish(const Points& pts, Fit& fit) {
+// error falls. `fitted` holds the entries the endpoints were fitted to: while
+// the colours keep those, a refit would give the same endpoints.
+void Polish(const Points& pts, Fit& fit, std::array<int, kPixels> fitted) {
   constexpr int kMaxRounds = 8;
   for (int round = 0; round < kMaxRounds && fit.error > 0; ++round) {
+    if (std::equal(fit.index.begin(), fit.index.begin() + pts.count, fitted.begin())) return;
     Endpoint e0, e1;
-    if (!Refit(pts, fit, e0, e1)) return;
+    if (!Solve(pts, MomentsOf(pts, fit.index), e0, e1)) return;
     if (e0.Packed() == fit.e0.Packed() && e1.Packed() == fit.e1.Packed()) return;
     const Fit next = Assign(pts, e0, e1);
     if (next.error >= fit.error) return;
+    fitted = fit.index;
     fit = next;
   }
 }
@@ -225,24 +325,35 @@ Fit FitOneColour(const Points& pts) {
 
 // ------------------------------------------------------- cluster search
 
-// The colours ordered along their principal axis.
+// The colours ordered along their principal axis, and the sum of the pixels.
 void OrderAlongAxis(Points& pts) {
-  std::array<double, 3> mean{};
-  double total = 0;
+  // The covariance times the squared pixel count, in integers: 16 sum w x y
+  // less sum w x times sum w y.
+  std::array<int, 3> sum{};
+  std::array<int, 6> products{};  // rr, rg, rb, gg, gb, bb
   for (int k = 0; k < pts.count; ++k) {
-    for (int c = 0; c < 3; ++c) mean[c] += pts.weight[k] * pts.rgb[k][c];
-    total += pts.weight[k];
+    const int r = pts.rgb[k][0], g = pts.rgb[k][1], b = pts.rgb[k][2];
+    const int wr = pts.weight[k] * r, wg = pts.weight[k] * g, wb = pts.weight[k] * b;
+    sum[0] += wr;
+    sum[1] += wg;
+    sum[2] += wb;
+    products[0] += wr * r;
+    products[1] += wr * g;
+    products[2] += wr * b;
+    products[3] += wg * g;
+    products[4] += wg * b;
+    products[5] += wb * b;
   }
-  for (double& m : mean) m /= total;
+  pts.total = sum;
+  constexpr std::array<std::array<int, 3>, 3> kAt = {{{0, 1, 2}, {1, 3, 4}, {2, 4, 5}}};
   std::array<std::array<double, 3>, 3> cov{};
-  for (int k = 0; k < pts.count; ++k) {
-    std::array<double, 3> d{};
-    for (int c = 0; c < 3; ++c) d[c] = pts.rgb[k][c] - mean[c];
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) cov[r][c] += pts.weight[k] * d[r] * d[c];
-    }
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) cov[r][c] = kPixels * products[kAt[r][c]] - sum[r] * sum[c];
   }
-  // Power iteration from the row of the largest variance.
+  // Power iteration from the row of the largest variance. The covariance is
+  // at most 16 * 16 * 255^2 an element, so nine products of it stay far
+  // inside a double's range; only the direction counts, and it is scaled
+  // once at the end.
   int start = 0;
   for (int c = 1; c < 3; ++c) {
     if (cov[c][c] > cov[start][start]) start = c;
@@ -251,37 +362,43 @@ void OrderAlongAxis(Points& pts) {
   constexpr int kIterations = 8;
   for (int it = 0; it < kIterations; ++it) {
     std::array<double, 3> next{};
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) next[r] += cov[r][c] * axis[c];
-    }
-    const double largest = std::max({std::abs(next[0]), std::abs(next[1]), std::abs(next[2])});
-    if (largest == 0.0) break;
-    for (int c = 0; c < 3; ++c) axis[c] = next[c] / largest;
+    for (int r = 0; r < 3; ++r) next[r] = cov[r][0] * axis[0] + cov[r][1] * axis[1] + cov[r][2] * axis[2];
+    axis = next;
+  }
+  const double largest = std::max({std::abs(axis[0]), std::abs(axis[1]), std::abs(axis[2])});
+  if (largest > 0.0) {
+    for (double& a : axis) a /= largest;
   }
 
+  // Sorted as 64-bit keys: a double's bits, made to order as integers do,
+  // with the colour's index in the lowest four, so that colours at one place
+  // keep the order of their first pixels.
   std::array<double, kPixels> along{};
-  std::array<int, kPixels> order{};
+  std::array<std::int64_t, kPixels> key{};
   for (int k = 0; k < pts.count; ++k) {
     along[k] = axis[0] * pts.rgb[k][0] + axis[1] * pts.rgb[k][1] + axis[2] * pts.rgb[k][2];
-    order[k] = k;
+    std::int64_t bits = std::bit_cast<std::int64_t>(along[k]);
+    bits ^= (bits >> 63) & std::numeric_limits<std::int64_t>::max();
+    key[k] = (bits & ~std::int64_t{kPixels - 1}) | k;
   }
-  // Insertion sort: stable, and quick for 16 values.
+  // Insertion sort: quick for 16 values.
   for (int k = 1; k < pts.count; ++k) {
-    const int v = order[k];
+    const std::int64_t v = key[k];
     int m = k;
-    for (; m > 0 && along[order[m - 1]] > along[v]; --m) order[m] = order[m - 1];
-    order[m] = v;
+    for (; m > 0 && key[m - 1] > v; --m) key[m] = key[m - 1];
+    key[m] = v;
   }
-  Points sorted = pts;
+  const auto rgb = pts.rgb;
+  const auto weight = pts.weight;
   std::array<int, kPixels> rank{};
   for (int k = 0; k < pts.count; ++k) {
-    sorted.rgb[k] = pts.rgb[order[k]];
-    sorted.weight[k] = pts.weight[order[k]];
-    rank[order[k]] = k;
+    const int from = static_cast<int>(key[k] & (kPixels - 1));
+    pts.rgb[k] = rgb[from];
+    pts.weight[k] = weight[from];
+    pts.along[k] = along[from];
+    rank[from] = k;
   }
-  for (int i = 0; i < kPixels; ++i) sorted.of_pixel[i] = rank[pts.of_pixel[i]];
-  for (int k = 0; k < pts.count; ++k) sorted.along[k] = along[order[k]];
-  pts = sorted;
+  for (int& k : pts.of_pixel) k = rank[k];
 }
 
 // A split i <= j <= k of the ordered colours into the runs [0, i), [i, j),
@@ -328,49 +445,63 @@ struct SearchTables {
   alignas(32) float b_jk[kPadded];
 };
 
+// The kept split places and the running sums at them.
 void MakeSearchTables(const Points& pts, SearchTables& t) {
   // Splits fall only at the kept places: between any two colours when they
   // are few, else at the widest gaps along the axis.
   std::array<bool, kBounds> kept{};
   kept.fill(true);
   if (pts.count > kMaxGroups) {
-    // The places between colours, widest gap first (insertion sort).
-    std::array<int, kPixels> by_gap{};
-    const int inner = pts.count - 1;
-    const auto gap = [&pts](int m) { return pts.along[m] - pts.along[m - 1]; };
-    for (int m = 0; m < inner; ++m) {
-      int at = m;
-      for (; at > 0 && gap(by_gap[at - 1]) < gap(m + 1); --at) by_gap[at] = by_gap[at - 1];
-      by_gap[at] = m + 1;
+    // The widest gaps between neighbouring colours, widest first, the lower
+    // place first among equal gaps: a gap goes into the list only if it is
+    // wider than the narrowest there, and is put after those as wide.
+    constexpr int kWidest = kMaxGroups - 1;
+    std::array<double, kPixels> gap{};
+    for (int m = 1; m < pts.count; ++m) gap[m] = pts.along[m] - pts.along[m - 1];
+    std::array<int, kWidest> widest{};
+    int listed = 0;
+    for (int m = 1; m < pts.count; ++m) {
+      if (listed == kWidest && !(gap[widest[kWidest - 1]] < gap[m])) continue;
+      int at = listed < kWidest ? listed++ : kWidest - 1;
+      for (; at > 0 && gap[widest[at - 1]] < gap[m]; --at) widest[at] = widest[at - 1];
+      widest[at] = m;
     }
-    for (int m = kMaxGroups - 1; m < inner; ++m) kept[by_gap[m]] = false;
+    kept.fill(false);
+    kept[0] = true;
+    kept[pts.count] = true;
+    for (int m : widest) kept[m] = true;
   }
   int n = 0;
-  float w = 0, r = 0, g = 0, b = 0;
+  int w = 0, r = 0, g = 0, b = 0;
   for (int m = 0; m <= pts.count; ++m) {
     if (kept[m]) {
       t.colour_at[n] = m;
-      t.w[n] = w;
-      t.r[n] = r;
-      t.g[n] = g;
-      t.b[n] = b;
+      t.w[n] = static_cast<float>(w);
+      t.r[n] = static_cast<float>(r);
+      t.g[n] = static_cast<float>(g);
+      t.b[n] = static_cast<float>(b);
       ++n;
     }
     if (m < pts.count) {
-      w += static_cast<float>(pts.weight[m]);
-      r += static_cast<float>(pts.weight[m] * pts.rgb[m][0]);
-      g += static_cast<float>(pts.weight[m] * pts.rgb[m][1]);
-      b += static_cast<float>(pts.weight[m] * pts.rgb[m][2]);
+      w += pts.weight[m];
+      r += pts.weight[m] * pts.rgb[m][0];
+      g += pts.weight[m] * pts.rgb[m][1];
+      b += pts.weight[m] * pts.rgb[m][2];
     }
   }
   for (int m = n; m < kBounds + kLanes; ++m) {
-    t.w[m] = w;
-    t.r[m] = r;
-    t.g[m] = g;
-    t.b[m] = b;
+    t.w[m] = static_cast<float>(w);
+    t.r[m] = static_cast<float>(r);
+    t.g[m] = static_cast<float>(g);
+    t.b[m] = static_cast<float>(b);
   }
-  n -= 1;
-  t.count = n;
+  t.count = n - 1;
+}
+
+// The pair sums from the running sums. Inlined into SearchSplits, so built
+// with its instruction set.
+[[gnu::always_inline]] inline void MakePairTables(SearchTables& t) {
+  const int n = t.count;
   // Eight pairs a step; a step past the last pair of one j writes slots
   // that the next j (or the padding) takes over.
   int p = 0;
@@ -443,9 +574,11 @@ constexpr float kThird = 1.0f / 3.0f;
 // computes the same values whatever the instructions, so the result does not
 // depend on the processor. Compiled for AVX2 and for the plain x86-64
 // instruction set; the processor picks at run time. The split returned is
-// in places, not colours.
+// in places, not colours. The pair sums are made here first, with the same
+// instruction set.
 __attribute__((target_clones("avx2", "default")))
-Split SearchSplits(const SearchTables& t) {
+Split SearchSplits(SearchTables& t) {
+  MakePairTables(t);
   const int n = t.count;
   Ints lane;
   for (int l = 0; l < kLanes; ++l) lane[l] = l;
@@ -491,19 +624,25 @@ Split SearchSplits(const SearchTables& t) {
 
 Fit FitSeveralColours(Points& pts) {
   OrderAlongAxis(pts);
+  FillLanes(pts);
   SearchTables tables;
   MakeSearchTables(pts, tables);
   const Split places = SearchSplits(tables);
-  const Split split = {tables.colour_at[places.i], tables.colour_at[places.j], tables.colour_at[places.k]};
-  // The split's palette entries, then its least-squares endpoints.
-  Fit chosen;
-  for (int m = 0; m < pts.count; ++m) {
-    chosen.index[m] = m < split.i ? 0 : m < split.j ? 2 : m < split.k ? 3 : 1;
-  }
+  // The split's least-squares endpoints, from the running sums at its three
+  // places (see SearchSplits), then its palette entries.
+  const auto at = [&tables](const float* sums, const Split& p) {
+    return static_cast<int>(sums[p.i] + sums[p.j] + sums[p.k]);
+  };
+  const Moments m = {at(tables.w, places),
+                     static_cast<int>(5 * tables.w[places.i] + 3 * tables.w[places.j] + tables.w[places.k]),
+                     {at(tables.r, places), at(tables.g, places), at(tables.b, places)}};
   Endpoint e0, e1;
-  if (!Refit(pts, chosen, e0, e1)) return FitOneColour(pts);
+  if (!Solve(pts, m, e0, e1)) return FitOneColour(pts);
+  const Split split = {tables.colour_at[places.i], tables.colour_at[places.j], tables.colour_at[places.k]};
+  std::array<int, kPixels> fitted{};
+  for (int c = 0; c < pts.count; ++c) fitted[c] = c < split.i ? 0 : c < split.j ? 2 : c < split.k ? 3 : 1;
   Fit fit = Assign(pts, e0, e1);
-  Polish(pts, fit);
+  Polish(pts, fit, fitted);
   return fit;
 }
 
@@ -534,7 +673,13 @@ void WriteBlock(const Points& pts, const Fit& fit, std::uint8_t* block) {
 
 void EncodeColourBlock(const std::uint8_t* rgb, std::uint8_t* block) {
   Points pts = DistinctColours(rgb);
-  const Fit fit = pts.count == 1 ? FitOneColour(pts) : FitSeveralColours(pts);
+  Fit fit;
+  if (pts.count == 1) {
+    FillLanes(pts);
+    fit = FitOneColour(pts);
+  } else {
+    fit = FitSeveralColours(pts);
+  }
   WriteBlock(pts, fit, block);
 }
 
