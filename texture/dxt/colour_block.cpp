@@ -37,8 +37,10 @@ Palette MakePalette(const Endpoint& e0, const Endpoint& e1) {
   p[0] = {Widen5(e0.r), Widen6(e0.g), Widen5(e0.b)};
   p[1] = {Widen5(e1.r), Widen6(e1.g), Widen5(e1.b)};
   for (int c = 0; c < 3; ++c) {
-    p[2][c] = (2 * p[0][c] + p[1][c]) / 3;
-    p[3][c] = (p[0][c] + 2 * p[1][c]) / 3;
+    const auto a = static_cast<unsigned>(p[0][c]);
+    const auto b = static_cast<unsigned>(p[1][c]);
+    p[2][c] = static_cast<int>((2 * a + b) / 3);
+    p[3][c] = static_cast<int>((a + 2 * b) / 3);
   }
   return p;
 }
@@ -325,6 +327,29 @@ Fit FitOneColour(const Points& pts) {
 
 // ------------------------------------------------------- cluster search
 
+// Sorts 16 values with a fixed network of 60 compare-exchanges in 10 layers,
+// without a branch that depends on the values.
+void SortSixteen(std::array<std::int64_t, kPixels>& v) {
+  static constexpr std::array<std::array<int, 2>, 60> kNetwork = {{
+      {0, 13}, {1, 12}, {2, 15}, {3, 14}, {4, 8}, {5, 6}, {7, 11}, {9, 10},
+      {0, 5}, {1, 7}, {2, 9}, {3, 4}, {6, 13}, {8, 14}, {10, 15}, {11, 12},
+      {0, 1}, {2, 3}, {4, 5}, {6, 8}, {7, 9}, {10, 11}, {12, 13}, {14, 15},
+      {0, 2}, {1, 3}, {4, 10}, {5, 11}, {6, 7}, {8, 9}, {12, 14}, {13, 15},
+      {1, 2}, {3, 12}, {4, 6}, {5, 7}, {8, 10}, {9, 11}, {13, 14},
+      {1, 4}, {2, 6}, {5, 8}, {7, 10}, {9, 13}, {11, 14},
+      {2, 4}, {3, 6}, {9, 12}, {11, 13},
+      {3, 5}, {6, 8}, {7, 9}, {10, 12},
+      {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12},
+      {6, 7}, {8, 9},
+  }};
+#pragma GCC unroll 60
+  for (const auto& [a, b] : kNetwork) {
+    const std::int64_t low = std::min(v[a], v[b]);
+    v[b] = std::max(v[a], v[b]);
+    v[a] = low;
+  }
+}
+
 // The colours ordered along their principal axis, and the sum of the pixels.
 void OrderAlongAxis(Points& pts) {
   // The covariance times the squared pixel count, in integers: 16 sum w x y
@@ -381,12 +406,17 @@ void OrderAlongAxis(Points& pts) {
     bits ^= (bits >> 63) & std::numeric_limits<std::int64_t>::max();
     key[k] = (bits & ~std::int64_t{kPixels - 1}) | k;
   }
-  // Insertion sort: quick for 16 values.
-  for (int k = 1; k < pts.count; ++k) {
-    const std::int64_t v = key[k];
-    int m = k;
-    for (; m > 0 && key[m - 1] > v; --m) key[m] = key[m - 1];
-    key[m] = v;
+  if (pts.count > kPixels / 2) {
+    for (int k = pts.count; k < kPixels; ++k) key[k] = std::numeric_limits<std::int64_t>::max();
+    SortSixteen(key);
+  } else {
+    // Insertion sort: quick for a few values.
+    for (int k = 1; k < pts.count; ++k) {
+      const std::int64_t v = key[k];
+      int m = k;
+      for (; m > 0 && key[m - 1] > v; --m) key[m] = key[m - 1];
+      key[m] = v;
+    }
   }
   const auto rgb = pts.rgb;
   const auto weight = pts.weight;
@@ -427,7 +457,8 @@ typedef std::int32_t Ints __attribute__((vector_size(4 * kLanes)));
 // the weight times each channel). Then, for every pair j <= k, in (j, k)
 // order, the sums that the runs' least-squares solution takes from j and k;
 // pairs with j >= i are the tail of that order from first_pair[i], so eight
-// lanes always hold eight splits.
+// lanes always hold eight splits. The lanes past the last pair read NaN, so
+// their error is NaN and never wins.
 struct SearchTables {
   int count = 0;  // the last split place
   std::array<int, kBounds> colour_at{};  // split place -> colour index
@@ -530,6 +561,7 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   }
   t.first_pair[n + 1] = p;
   t.pairs = p;
+  for (int m = p; m < p + kLanes; ++m) t.w_3j_k[m] = std::numeric_limits<float>::quiet_NaN();
 }
 
 // The squared error of splits with their least-squares endpoints clamped to
@@ -605,7 +637,7 @@ Split SearchSplits(SearchTables& t) {
       Floats error;
       SnappedError(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], error);
       const Ints at = lane + p;
-      const Ints better = (at < t.pairs) & (error < best);
+      const Ints better = error < best;
       best = better ? error : best;
       best_id = better ? (at + i * 256) : best_id;
     }
