@@ -74,13 +74,11 @@ Points DistinctColours(const std::uint8_t* rgb) {
     const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(keys[2], c), _mm_cmpeq_epi32(keys[3], c));
     const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
     const int first = std::countr_zero(same);  // bit i is always set
-    int k = 0;
-    if (first == i) {
-      k = pts.count++;
-      pts.rgb[k] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-    } else {
-      k = pts.of_pixel[first];
-    }
+    // Without a branch: a repeated colour writes its own value again.
+    const bool is_new = first == i;
+    const int k = is_new ? pts.count : pts.of_pixel[first];
+    pts.count += is_new ? 1 : 0;
+    pts.rgb[k] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
     ++pts.weight[k];
     pts.of_pixel[i] = k;
   }
@@ -327,6 +325,13 @@ Fit FitOneColour(const Points& pts) {
 
 // ------------------------------------------------------- cluster search
 
+// The bits of a double, made to order as integers do: a negative number's
+// bits other than the sign are flipped.
+std::int64_t OrderedBits(double v) {
+  const auto bits = std::bit_cast<std::int64_t>(v);
+  return bits ^ ((bits >> 63) & std::numeric_limits<std::int64_t>::max());
+}
+
 // Sorts 16 values with a fixed network of 60 compare-exchanges in 10 layers,
 // without a branch that depends on the values.
 void SortSixteen(std::array<std::int64_t, kPixels>& v) {
@@ -402,9 +407,7 @@ void OrderAlongAxis(Points& pts) {
   std::array<std::int64_t, kPixels> key{};
   for (int k = 0; k < pts.count; ++k) {
     along[k] = axis[0] * pts.rgb[k][0] + axis[1] * pts.rgb[k][1] + axis[2] * pts.rgb[k][2];
-    std::int64_t bits = std::bit_cast<std::int64_t>(along[k]);
-    bits ^= (bits >> 63) & std::numeric_limits<std::int64_t>::max();
-    key[k] = (bits & ~std::int64_t{kPixels - 1}) | k;
+    key[k] = (OrderedBits(along[k]) & ~std::int64_t{kPixels - 1}) | k;
   }
   if (pts.count > kPixels / 2) {
     for (int k = pts.count; k < kPixels; ++k) key[k] = std::numeric_limits<std::int64_t>::max();
@@ -474,6 +477,10 @@ struct SearchTables {
   alignas(32) float r_jk[kPadded];     // R(j) + R(k)
   alignas(32) float g_jk[kPadded];
   alignas(32) float b_jk[kPadded];
+  // The range an endpoint channel is clamped to, read from here rather than
+  // written as constants in the search: GCC then makes each clamp a single
+  // max and min instruction.
+  float lowest = 0.0f, highest = 255.0f;
 };
 
 // The kept split places and the running sums at them.
@@ -483,36 +490,31 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   std::array<bool, kBounds> kept{};
   kept.fill(true);
   if (pts.count > kMaxGroups) {
-    // The widest gaps between neighbouring colours, widest first, the lower
-    // place first among equal gaps: a gap goes into the list only if it is
-    // wider than the narrowest there, and is put after those as wide.
-    constexpr int kWidest = kMaxGroups - 1;
-    std::array<double, kPixels> gap{};
-    for (int m = 1; m < pts.count; ++m) gap[m] = pts.along[m] - pts.along[m - 1];
-    std::array<int, kWidest> widest{};
-    int listed = 0;
+    // The widest gaps between neighbouring colours, found by sorting keys as
+    // the colours were sorted, widest first: the key of the gap before
+    // colour m is the complement of the gap's bits, with 15 - m in the lowest
+    // four so that the lower place comes first among equal gaps.
+    std::array<std::int64_t, kPixels> key{};
+    key.fill(std::numeric_limits<std::int64_t>::max());
     for (int m = 1; m < pts.count; ++m) {
-      if (listed == kWidest && !(gap[widest[kWidest - 1]] < gap[m])) continue;
-      int at = listed < kWidest ? listed++ : kWidest - 1;
-      for (; at > 0 && gap[widest[at - 1]] < gap[m]; --at) widest[at] = widest[at - 1];
-      widest[at] = m;
+      key[m] = ~((OrderedBits(pts.along[m] - pts.along[m - 1]) & ~std::int64_t{kPixels - 1}) | (kPixels - 1 - m));
     }
+    SortSixteen(key);
     kept.fill(false);
     kept[0] = true;
     kept[pts.count] = true;
-    for (int m : widest) kept[m] = true;
+    for (int g = 0; g < kMaxGroups - 1; ++g) kept[kPixels - 1 - (~key[g] & (kPixels - 1))] = true;
   }
   int n = 0;
   int w = 0, r = 0, g = 0, b = 0;
   for (int m = 0; m <= pts.count; ++m) {
-    if (kept[m]) {
-      t.colour_at[n] = m;
-      t.w[n] = static_cast<float>(w);
-      t.r[n] = static_cast<float>(r);
-      t.g[n] = static_cast<float>(g);
-      t.b[n] = static_cast<float>(b);
-      ++n;
-    }
+    // Written at every place, kept only where the place is.
+    t.colour_at[n] = m;
+    t.w[n] = static_cast<float>(w);
+    t.r[n] = static_cast<float>(r);
+    t.g[n] = static_cast<float>(g);
+    t.b[n] = static_cast<float>(b);
+    n += kept[m] ? 1 : 0;
     if (m < pts.count) {
       w += pts.weight[m];
       r += pts.weight[m] * pts.rgb[m][0];
@@ -574,8 +576,8 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
 // A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y). Y is the total T less X.
 [[gnu::always_inline]] inline void SnappedError(const Floats& aa, const Floats& bb, const Floats& ab,
                                                 const Floats& ax_r, const Floats& ax_g, const Floats& ax_b,
-                                                float total_r, float total_g, float total_b, Floats& error) {
-  const Floats zero = {};
+                                                float total_r, float total_g, float total_b, float lowest,
+                                                float highest, Floats& error) {
   const float to_red = static_cast<float>(kRedLevels) / 255.0f;
   const float to_green = static_cast<float>(kGreenLevels) / 255.0f;
   const Floats bx_r = total_r - ax_r;
@@ -585,8 +587,8 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   Floats v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
                  (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
   for (int e = 0; e < 6; ++e) {
-    Floats x = v[e] > 0.0f ? v[e] : zero;
-    x = x < 255.0f ? x : zero + 255.0f;
+    Floats x = v[e] > lowest ? v[e] : lowest;
+    x = x < highest ? x : highest;
     // To the nearest grid value, then widened to 8 bits as decoded.
     const bool green = e % 3 == 1;
     const Ints q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, Ints);
@@ -635,7 +637,7 @@ Split SearchSplits(SearchTables& t) {
       const Floats ax_g = (t.g[i] + g_jk) * kThird;
       const Floats ax_b = (t.b[i] + b_jk) * kThird;
       Floats error;
-      SnappedError(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], error);
+      SnappedError(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], t.lowest, t.highest, error);
       const Ints at = lane + p;
       const Ints better = error < best;
       best = better ? error : best;
