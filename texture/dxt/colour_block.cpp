@@ -45,17 +45,15 @@ Palette MakePalette(const Endpoint& e0, const Endpoint& e1) {
   return p;
 }
 
-// The distinct colours of a block, each with the number of its pixels. The
-// colours are also kept as floats a channel at a time, four to a vector, for
-// Assign; the lanes past the last colour weigh nothing.
+// The distinct colours of a block, each with the number of its pixels, as
+// floats a channel at a time (exact, being small integers), four colours to a
+// vector; the lanes past the last colour are 0 and weigh nothing.
 struct Points {
   int count = 0;
-  std::array<std::array<int, 3>, kPixels> rgb{};
-  std::array<int, kPixels> weight{};
+  alignas(16) std::array<float, kPixels> r{}, g{}, b{}, w{};
   std::array<int, kPixels> of_pixel{};  // pixel -> its colour
   std::array<double, kPixels> along{};  // place on the principal axis, once ordered
   std::array<int, 3> total{};           // the sum of the pixels, each channel
-  alignas(16) std::array<float, kPixels> lane_r{}, lane_g{}, lane_b{}, lane_w{};
 };
 
 // The colours in the order of their first pixel. Each pixel is compared with
@@ -78,21 +76,13 @@ Points DistinctColours(const std::uint8_t* rgb) {
     const bool is_new = first == i;
     const int k = is_new ? pts.count : pts.of_pixel[first];
     pts.count += is_new ? 1 : 0;
-    pts.rgb[k] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-    ++pts.weight[k];
+    pts.r[k] = rgb[3 * i];
+    pts.g[k] = rgb[3 * i + 1];
+    pts.b[k] = rgb[3 * i + 2];
+    pts.w[k] += 1.0f;
     pts.of_pixel[i] = k;
   }
   return pts;
-}
-
-// Fills the float lanes from the colours as they stand.
-void FillLanes(Points& pts) {
-  for (int k = 0; k < pts.count; ++k) {
-    pts.lane_r[k] = static_cast<float>(pts.rgb[k][0]);
-    pts.lane_g[k] = static_cast<float>(pts.rgb[k][1]);
-    pts.lane_b[k] = static_cast<float>(pts.rgb[k][2]);
-    pts.lane_w[k] = static_cast<float>(pts.weight[k]);
-  }
 }
 
 // A pair of endpoints, the palette index of each distinct colour and the
@@ -119,10 +109,10 @@ Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
   Floats4 total = {};
   for (int q = 0; q < pts.count; q += 4) {
     Floats4 r, g, b, w;
-    std::memcpy(&r, pts.lane_r.data() + q, sizeof(Floats4));
-    std::memcpy(&g, pts.lane_g.data() + q, sizeof(Floats4));
-    std::memcpy(&b, pts.lane_b.data() + q, sizeof(Floats4));
-    std::memcpy(&w, pts.lane_w.data() + q, sizeof(Floats4));
+    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
     Floats4 best = {};
     Ints4 index = {};
     for (int i = 0; i < 4; ++i) {
@@ -215,10 +205,10 @@ Moments MomentsOf(const Points& pts, const std::array<int, kPixels>& index) {
     Ints4 i, a3;
     Floats4 r, g, b, w;
     std::memcpy(&i, index.data() + q, sizeof(Ints4));
-    std::memcpy(&r, pts.lane_r.data() + q, sizeof(Floats4));
-    std::memcpy(&g, pts.lane_g.data() + q, sizeof(Floats4));
-    std::memcpy(&b, pts.lane_b.data() + q, sizeof(Floats4));
-    std::memcpy(&w, pts.lane_w.data() + q, sizeof(Floats4));
+    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
     a3 = i == 0 ? 3 : i == 1 ? 0 : 4 - i;  // entries 0, 1, 2, 3
     const Floats4 a = __builtin_convertvector(a3, Floats4);
     const Floats4 wa = w * a;
@@ -304,7 +294,7 @@ const OneColourTable& Table6() {
 
 // The best fit of a block whose pixels are all of one colour.
 Fit FitOneColour(const Points& pts) {
-  const std::array<int, 3>& c = pts.rgb[0];
+  const std::array<int, 3> c = {static_cast<int>(pts.r[0]), static_cast<int>(pts.g[0]), static_cast<int>(pts.b[0])};
   const std::array<const OneColourTable*, 3> tables = {&Table5(), &Table6(), &Table5()};
   int alone = 0;
   int third = 0;
@@ -357,28 +347,34 @@ void SortSixteen(std::array<std::int64_t, kPixels>& v) {
 
 // The colours ordered along their principal axis, and the sum of the pixels.
 void OrderAlongAxis(Points& pts) {
-  // The covariance times the squared pixel count, in integers: 16 sum w x y
-  // less sum w x times sum w y.
-  std::array<int, 3> sum{};
-  std::array<int, 6> products{};  // rr, rg, rb, gg, gb, bb
-  for (int k = 0; k < pts.count; ++k) {
-    const int r = pts.rgb[k][0], g = pts.rgb[k][1], b = pts.rgb[k][2];
-    const int wr = pts.weight[k] * r, wg = pts.weight[k] * g, wb = pts.weight[k] * b;
-    sum[0] += wr;
-    sum[1] += wg;
-    sum[2] += wb;
-    products[0] += wr * r;
-    products[1] += wr * g;
-    products[2] += wr * b;
-    products[3] += wg * g;
-    products[4] += wg * b;
-    products[5] += wb * b;
+  // The covariance times the squared pixel count: 16 sum w x y less sum w x
+  // times sum w y. The sums are integers below 2^24, exact in floats.
+  Floats4 sr = {}, sg = {}, sb = {}, rr = {}, rg = {}, rb = {}, gg = {}, gb = {}, bb = {};
+  for (int q = 0; q < pts.count; q += 4) {
+    Floats4 r, g, b, w;
+    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    const Floats4 wr = w * r, wg = w * g, wb = w * b;
+    sr += wr;
+    sg += wg;
+    sb += wb;
+    rr += wr * r;
+    rg += wr * g;
+    rb += wr * b;
+    gg += wg * g;
+    gb += wg * b;
+    bb += wb * b;
   }
-  pts.total = sum;
+  const auto sum = [](const Floats4& v) { return static_cast<int>(v[0] + v[1] + v[2] + v[3]); };
+  const std::array<int, 3> total = {sum(sr), sum(sg), sum(sb)};
+  const std::array<int, 6> products = {sum(rr), sum(rg), sum(rb), sum(gg), sum(gb), sum(bb)};
+  pts.total = total;
   constexpr std::array<std::array<int, 3>, 3> kAt = {{{0, 1, 2}, {1, 3, 4}, {2, 4, 5}}};
   std::array<std::array<double, 3>, 3> cov{};
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) cov[r][c] = kPixels * products[kAt[r][c]] - sum[r] * sum[c];
+    for (int c = 0; c < 3; ++c) cov[r][c] = kPixels * products[kAt[r][c]] - total[r] * total[c];
   }
   // Power iteration from the row of the largest variance. The covariance is
   // at most 16 * 16 * 255^2 an element, so nine products of it stay far
@@ -406,7 +402,7 @@ void OrderAlongAxis(Points& pts) {
   std::array<double, kPixels> along{};
   std::array<std::int64_t, kPixels> key{};
   for (int k = 0; k < pts.count; ++k) {
-    along[k] = axis[0] * pts.rgb[k][0] + axis[1] * pts.rgb[k][1] + axis[2] * pts.rgb[k][2];
+    along[k] = axis[0] * pts.r[k] + axis[1] * pts.g[k] + axis[2] * pts.b[k];
     key[k] = (OrderedBits(along[k]) & ~std::int64_t{kPixels - 1}) | k;
   }
   if (pts.count > kPixels / 2) {
@@ -421,13 +417,14 @@ void OrderAlongAxis(Points& pts) {
       key[m] = v;
     }
   }
-  const auto rgb = pts.rgb;
-  const auto weight = pts.weight;
+  const Points unordered = pts;
   std::array<int, kPixels> rank{};
   for (int k = 0; k < pts.count; ++k) {
     const int from = static_cast<int>(key[k] & (kPixels - 1));
-    pts.rgb[k] = rgb[from];
-    pts.weight[k] = weight[from];
+    pts.r[k] = unordered.r[from];
+    pts.g[k] = unordered.g[from];
+    pts.b[k] = unordered.b[from];
+    pts.w[k] = unordered.w[from];
     pts.along[k] = along[from];
     rank[from] = k;
   }
@@ -506,27 +503,27 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
     for (int g = 0; g < kMaxGroups - 1; ++g) kept[kPixels - 1 - (~key[g] & (kPixels - 1))] = true;
   }
   int n = 0;
-  int w = 0, r = 0, g = 0, b = 0;
+  float w = 0, r = 0, g = 0, b = 0;  // integers below 2^24, so exact
   for (int m = 0; m <= pts.count; ++m) {
     // Written at every place, kept only where the place is.
     t.colour_at[n] = m;
-    t.w[n] = static_cast<float>(w);
-    t.r[n] = static_cast<float>(r);
-    t.g[n] = static_cast<float>(g);
-    t.b[n] = static_cast<float>(b);
+    t.w[n] = w;
+    t.r[n] = r;
+    t.g[n] = g;
+    t.b[n] = b;
     n += kept[m] ? 1 : 0;
     if (m < pts.count) {
-      w += pts.weight[m];
-      r += pts.weight[m] * pts.rgb[m][0];
-      g += pts.weight[m] * pts.rgb[m][1];
-      b += pts.weight[m] * pts.rgb[m][2];
+      w += pts.w[m];
+      r += pts.w[m] * pts.r[m];
+      g += pts.w[m] * pts.g[m];
+      b += pts.w[m] * pts.b[m];
     }
   }
   for (int m = n; m < kBounds + kLanes; ++m) {
-    t.w[m] = static_cast<float>(w);
-    t.r[m] = static_cast<float>(r);
-    t.g[m] = static_cast<float>(g);
-    t.b[m] = static_cast<float>(b);
+    t.w[m] = w;
+    t.r[m] = r;
+    t.g[m] = g;
+    t.b[m] = b;
   }
   t.count = n - 1;
 }
@@ -658,7 +655,6 @@ Split SearchSplits(SearchTables& t) {
 
 Fit FitSeveralColours(Points& pts) {
   OrderAlongAxis(pts);
-  FillLanes(pts);
   SearchTables tables;
   MakeSearchTables(pts, tables);
   const Split places = SearchSplits(tables);
@@ -709,7 +705,6 @@ void EncodeColourBlock(const std::uint8_t* rgb, std::uint8_t* block) {
   Points pts = DistinctColours(rgb);
   Fit fit;
   if (pts.count == 1) {
-    FillLanes(pts);
     fit = FitOneColour(pts);
   } else {
     fit = FitSeveralColours(pts);
