@@ -60,10 +60,15 @@ struct Points {
 // all 16 at once: the lowest pixel of the same colour says whether it is new.
 Points DistinctColours(const std::uint8_t* rgb) {
   Points pts;
+  // A pixel's key is its three bytes in the low bits (x86 is little-endian),
+  // read four at a time and the fourth masked off; the last pixel's fourth
+  // byte lies past the block, so its three are copied alone.
   alignas(16) std::array<std::uint32_t, kPixels> key{};
-  for (int i = 0; i < kPixels; ++i) {
-    key[i] = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  for (int i = 0; i < kPixels - 1; ++i) {
+    std::memcpy(&key[i], rgb + 3 * i, sizeof(std::uint32_t));
+    key[i] &= 0xFFFFFFu;
   }
+  std::memcpy(&key[kPixels - 1], rgb + 3 * (kPixels - 1), 3);
   __m128i keys[4];
   for (int q = 0; q < 4; ++q) keys[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(key.data() + 4 * q));
   for (int i = 0; i < kPixels; ++i) {
@@ -417,14 +422,14 @@ void OrderAlongAxis(Points& pts) {
       key[m] = v;
     }
   }
-  const Points unordered = pts;
+  const auto r = pts.r, g = pts.g, b = pts.b, w = pts.w;
   std::array<int, kPixels> rank{};
   for (int k = 0; k < pts.count; ++k) {
     const int from = static_cast<int>(key[k] & (kPixels - 1));
-    pts.r[k] = unordered.r[from];
-    pts.g[k] = unordered.g[from];
-    pts.b[k] = unordered.b[from];
-    pts.w[k] = unordered.w[from];
+    pts.r[k] = r[from];
+    pts.g[k] = g[from];
+    pts.b[k] = b[from];
+    pts.w[k] = w[from];
     pts.along[k] = along[from];
     rank[from] = k;
   }
