@@ -568,6 +568,15 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   for (int m = p; m < p + kLanes; ++m) t.w_3j_k[m] = std::numeric_limits<float>::quiet_NaN();
 }
 
+// Vectors of `Width` floats or integers: the search runs its eight lanes as
+// one vector of eight with AVX2 and as two of four without. (GCC would make
+// the comparisons of eight-float vectors one lane at a time there.)
+template <int Width>
+struct Vectors {
+  typedef float F __attribute__((vector_size(4 * Width)));
+  typedef std::int32_t I __attribute__((vector_size(4 * Width)));
+};
+
 // The squared error of splits with their least-squares endpoints clamped to
 // 0-255 (a split with nothing to solve gives NaN, which becomes 0) and
 // snapped to the grid, less the constant sum of the squared colours; one
@@ -576,25 +585,25 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
 // weights, w their pixel counts), the endpoints are e0 = (B X - C Y) / D and
 // e1 = (A Y - C X) / D, D = A B - C^2, and the error is
 // A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y). Y is the total T less X.
-[[gnu::always_inline]] inline void SnappedError(const Floats& aa, const Floats& bb, const Floats& ab,
-                                                const Floats& ax_r, const Floats& ax_g, const Floats& ax_b,
-                                                float total_r, float total_g, float total_b, float lowest,
-                                                float highest, Floats& error) {
+template <typename F, typename I>
+[[gnu::always_inline]] inline void SnappedError(const F& aa, const F& bb, const F& ab, const F& ax_r, const F& ax_g,
+                                                const F& ax_b, float total_r, float total_g, float total_b,
+                                                float lowest, float highest, F& error) {
   const float to_red = static_cast<float>(kRedLevels) / 255.0f;
   const float to_green = static_cast<float>(kGreenLevels) / 255.0f;
-  const Floats bx_r = total_r - ax_r;
-  const Floats bx_g = total_g - ax_g;
-  const Floats bx_b = total_b - ax_b;
-  const Floats inv = 1.0f / (aa * bb - ab * ab);
-  Floats v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
-                 (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
+  const F bx_r = total_r - ax_r;
+  const F bx_g = total_g - ax_g;
+  const F bx_b = total_b - ax_b;
+  const F inv = 1.0f / (aa * bb - ab * ab);
+  F v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
+            (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
   for (int e = 0; e < 6; ++e) {
-    Floats x = v[e] > lowest ? v[e] : lowest;
+    F x = v[e] > lowest ? v[e] : lowest;
     x = x < highest ? x : highest;
     // To the nearest grid value, then widened to 8 bits as decoded.
     const bool green = e % 3 == 1;
-    const Ints q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, Ints);
-    v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), Floats);
+    const I q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, I);
+    v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), F);
   }
   error = aa * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + bb * (v[3] * v[3] + v[4] * v[4] + v[5] * v[5]) +
           2.0f * (ab * (v[0] * v[3] + v[1] * v[4] + v[2] * v[5]) - (v[0] * ax_r + v[1] * ax_g + v[2] * ax_b) -
@@ -605,57 +614,83 @@ constexpr float kNinth = 1.0f / 9.0f;
 constexpr float kTwoNinths = 2.0f / 9.0f;
 constexpr float kThird = 1.0f / 3.0f;
 
-// Tries every split at the kept places, eight a step, one a lane. The least
-// error wins, the first split in (i, j, k) order on a tie; every lane
-// computes the same values whatever the instructions, so the result does not
-// depend on the processor. Compiled for AVX2 and for the plain x86-64
-// instruction set; the processor picks at run time. The split returned is
-// in places, not colours. The pair sums are made here first, with the same
-// instruction set.
-__attribute__((target_clones("avx2", "default")))
-Split SearchSplits(SearchTables& t) {
+// Tries every split at the kept places, eight a step, one a lane, in vectors
+// of `Width` lanes. The least error wins, the first split in (i, j, k) order
+// on a tie; every lane computes the same values whatever the instructions
+// and the width, so the result does not depend on the processor. The split
+// returned is in places, not colours. The pair sums are made here first,
+// with the same instruction set.
+template <int Width>
+[[gnu::always_inline]] inline Split SearchSplitsIn(SearchTables& t) {
+  using F = typename Vectors<Width>::F;
+  using I = typename Vectors<Width>::I;
+  constexpr int kParts = kLanes / Width;
   MakePairTables(t);
   const int n = t.count;
-  Ints lane;
-  for (int l = 0; l < kLanes; ++l) lane[l] = l;
-  const Floats zero = {};
-  Floats best = zero + std::numeric_limits<float>::infinity();
-  Ints best_id = {};
+  I lane;
+  for (int l = 0; l < Width; ++l) lane[l] = l;
+  const F zero = {};
+  F best[kParts];
+  I best_id[kParts];
+  for (int part = 0; part < kParts; ++part) {
+    best[part] = zero + std::numeric_limits<float>::infinity();
+    best_id[part] = I{};
+  }
   for (int i = 0; i <= n; ++i) {
     const float wi5 = 5.0f * t.w[i];
     const float wi = t.w[i];
-    for (int p = t.first_pair[i]; p < t.pairs; p += kLanes) {
-      Floats w_3j_k, w_3j_5k, w_k, r_jk, g_jk, b_jk;
-      std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(Floats));
-      std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(Floats));
-      std::memcpy(&w_k, t.w_k + p, sizeof(Floats));
-      std::memcpy(&r_jk, t.r_jk + p, sizeof(Floats));
-      std::memcpy(&g_jk, t.g_jk + p, sizeof(Floats));
-      std::memcpy(&b_jk, t.b_jk + p, sizeof(Floats));
-      const Floats aa = (wi5 + w_3j_k) * kNinth;
-      const Floats bb = t.w[n] - (wi + w_3j_5k) * kNinth;
-      const Floats ab = (w_k - wi) * kTwoNinths;
-      const Floats ax_r = (t.r[i] + r_jk) * kThird;
-      const Floats ax_g = (t.g[i] + g_jk) * kThird;
-      const Floats ax_b = (t.b[i] + b_jk) * kThird;
-      Floats error;
-      SnappedError(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], t.lowest, t.highest, error);
-      const Ints at = lane + p;
-      const Ints better = error < best;
-      best = better ? error : best;
-      best_id = better ? (at + i * 256) : best_id;
+    for (int step = t.first_pair[i]; step < t.pairs; step += kLanes) {
+      for (int part = 0; part < kParts; ++part) {
+        const int p = step + part * Width;
+        F w_3j_k, w_3j_5k, w_k, r_jk, g_jk, b_jk;
+        std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(F));
+        std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(F));
+        std::memcpy(&w_k, t.w_k + p, sizeof(F));
+        std::memcpy(&r_jk, t.r_jk + p, sizeof(F));
+        std::memcpy(&g_jk, t.g_jk + p, sizeof(F));
+        std::memcpy(&b_jk, t.b_jk + p, sizeof(F));
+        const F aa = (wi5 + w_3j_k) * kNinth;
+        const F bb = t.w[n] - (wi + w_3j_5k) * kNinth;
+        const F ab = (w_k - wi) * kTwoNinths;
+        const F ax_r = (t.r[i] + r_jk) * kThird;
+        const F ax_g = (t.g[i] + g_jk) * kThird;
+        const F ax_b = (t.b[i] + b_jk) * kThird;
+        F error;
+        SnappedError<F, I>(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], t.lowest, t.highest, error);
+        const I at = lane + p;
+        const I better = error < best[part];
+        best[part] = better ? error : best[part];
+        best_id[part] = better ? (at + i * 256) : best_id[part];
+      }
     }
+  }
+  std::array<float, kLanes> lane_best{};
+  std::array<int, kLanes> lane_id{};
+  for (int l = 0; l < kLanes; ++l) {
+    lane_best[l] = best[l / Width][l % Width];
+    lane_id[l] = best_id[l / Width][l % Width];
   }
   int pick = 0;
   for (int l = 1; l < kLanes; ++l) {
-    if (best[l] < best[pick] || (best[l] == best[pick] && best_id[l] < best_id[pick])) pick = l;
+    if (lane_best[l] < lane_best[pick] || (lane_best[l] == lane_best[pick] && lane_id[l] < lane_id[pick])) pick = l;
   }
   Split split;
-  split.i = best_id[pick] / 256;
-  const int p = best_id[pick] % 256;
+  split.i = lane_id[pick] / 256;
+  const int p = lane_id[pick] % 256;
   while (t.first_pair[split.j + 1] <= p) ++split.j;
   split.k = split.j + (p - t.first_pair[split.j]);
   return split;
+}
+
+__attribute__((target("avx2"))) Split SearchSplitsAvx2(SearchTables& t) { return SearchSplitsIn<8>(t); }
+
+Split SearchSplitsPlain(SearchTables& t) { return SearchSplitsIn<4>(t); }
+
+// The search with AVX2 where the processor has it, else with the plain
+// x86-64 instruction set.
+Split SearchSplits(SearchTables& t) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? SearchSplitsAvx2(t) : SearchSplitsPlain(t);
 }
 
 Fit FitSeveralColours(Points& pts) {
