@@ -51,8 +51,8 @@ Palette MakePalette(const Endpoint& e0, const Endpoint& e1) {
 struct Points {
   int count = 0;
   alignas(16) std::array<float, kPixels> r{}, g{}, b{}, w{};
-  std::array<int, kPixels> of_pixel{};  // pixel -> its colour
-  std::array<double, kPixels> along{};  // place on the principal axis, once ordered
+  std::array<int, kPixels> of_pixel;    // pixel -> its colour; each written before it is read
+  std::array<double, kPixels> along;    // place on the principal axis, once ordered
   std::array<int, 3> total{};           // the sum of the pixels, each channel
 };
 
