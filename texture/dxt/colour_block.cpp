@@ -533,7 +533,7 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   t.count = n - 1;
 }
 
-// The pair sums from the running sums. Inlined into SearchSplits, so built
+// The pair sums from the running sums. Inlined into the search, so built
 // with its instruction set.
 [[gnu::always_inline]] inline void MakePairTables(SearchTables& t) {
   const int n = t.count;
@@ -699,7 +699,8 @@ Fit FitSeveralColours(Points& pts) {
   MakeSearchTables(pts, tables);
   const Split places = SearchSplits(tables);
   // The split's least-squares endpoints, from the running sums at its three
-  // places (see SearchSplits), then its palette entries.
+  // places (as in the search), then the palette entries it gives the colours,
+  // which the endpoints were fitted to.
   const auto at = [&tables](const float* sums, const Split& p) {
     return static_cast<int>(sums[p.i] + sums[p.j] + sums[p.k]);
   };
