@@ -1,7 +1,10 @@
 #include "texture/dxt/colour_block.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,34 +37,54 @@ Palette MakePalette(const Endpoint& e0, const Endpoint& e1) {
   p[0] = {Widen5(e0.r), Widen6(e0.g), Widen5(e0.b)};
   p[1] = {Widen5(e1.r), Widen6(e1.g), Widen5(e1.b)};
   for (int c = 0; c < 3; ++c) {
-    p[2][c] = (2 * p[0][c] + p[1][c]) / 3;
-    p[3][c] = (p[0][c] + 2 * p[1][c]) / 3;
+    const auto a = static_cast<unsigned>(p[0][c]);
+    const auto b = static_cast<unsigned>(p[1][c]);
+    p[2][c] = static_cast<int>((2 * a + b) / 3);
+    p[3][c] = static_cast<int>((a + 2 * b) / 3);
   }
   return p;
 }
 
-// The distinct colours of a block, each with the number of its pixels.
+// The distinct colours of a block, each with the number of its pixels, as
+// floats a channel at a time (exact, being small integers), four colours to a
+// vector; the lanes past the last colour are 0 and weigh nothing.
 struct Points {
   int count = 0;
-  std::array<std::array<int, 3>, kPixels> rgb{};
-  std::array<int, kPixels> weight{};
-  std::array<int, kPixels> of_pixel{};  // pixel -> its colour
-  std::array<double, kPixels> along{};  // place on the principal axis, once ordered
+  alignas(16) std::array<float, kPixels> r{}, g{}, b{}, w{};
+  std::array<int, kPixels> of_pixel;    // pixel -> its colour; each written before it is read
+  std::array<double, kPixels> along;    // place on the principal axis, once ordered
+  std::array<int, 3> total{};           // the sum of the pixels, each channel
 };
 
+// The colours in the order of their first pixel. Each pixel is compared with
+// all 16 at once: the lowest pixel of the same colour says whether it is new.
 Points DistinctColours(const std::uint8_t* rgb) {
   Points pts;
-  std::array<std::uint32_t, kPixels> key{};
+  // A pixel's key is its three bytes in the low bits (x86 is little-endian),
+  // read four at a time and the fourth masked off; the last pixel's fourth
+  // byte lies past the block, so its three are copied alone.
+  alignas(16) std::array<std::uint32_t, kPixels> key{};
+  for (int i = 0; i < kPixels - 1; ++i) {
+    std::memcpy(&key[i], rgb + 3 * i, sizeof(std::uint32_t));
+    key[i] &= 0xFFFFFFu;
+  }
+  std::memcpy(&key[kPixels - 1], rgb + 3 * (kPixels - 1), 3);
+  __m128i keys[4];
+  for (int q = 0; q < 4; ++q) keys[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(key.data() + 4 * q));
   for (int i = 0; i < kPixels; ++i) {
-    const std::uint32_t c = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
-    int k = 0;
-    while (k < pts.count && key[k] != c) ++k;
-    if (k == pts.count) {
-      key[k] = c;
-      pts.rgb[k] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-      ++pts.count;
-    }
-    ++pts.weight[k];
+    const __m128i c = _mm_set1_epi32(static_cast<int>(key[i]));
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(keys[0], c), _mm_cmpeq_epi32(keys[1], c));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(keys[2], c), _mm_cmpeq_epi32(keys[3], c));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    const int first = std::countr_zero(same);  // bit i is always set
+    // Without a branch: a repeated colour writes its own value again.
+    const bool is_new = first == i;
+    const int k = is_new ? pts.count : pts.of_pixel[first];
+    pts.count += is_new ? 1 : 0;
+    pts.r[k] = rgb[3 * i];
+    pts.g[k] = rgb[3 * i + 1];
+    pts.b[k] = rgb[3 * i + 2];
+    pts.w[k] += 1.0f;
     pts.of_pixel[i] = k;
   }
   return pts;
@@ -75,76 +98,148 @@ struct Fit {
   std::int32_t error = std::numeric_limits<std::int32_t>::max();
 };
 
-// Each colour takes its nearest palette entry (the lower index on a tie).
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Ints4 __attribute__((vector_size(16)));
+
+// Each colour takes its nearest palette entry (the lower index on a tie),
+// four colours at a time. Squared distances and their weighted sum stay below
+// 2^24, so in floats they are exact.
 Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
   const Palette p = MakePalette(e0, e1);
   Fit fit{e0, e1, {}, 0};
-  for (int k = 0; k < pts.count; ++k) {
-    int best = std::numeric_limits<int>::max();
+  std::array<std::array<float, 3>, 4> entry{};
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 3; ++c) entry[i][c] = static_cast<float>(p[i][c]);
+  }
+  Floats4 total = {};
+  for (int q = 0; q < pts.count; q += 4) {
+    Floats4 r, g, b, w;
+    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    Floats4 best = {};
+    Ints4 index = {};
     for (int i = 0; i < 4; ++i) {
-      const int dr = pts.rgb[k][0] - p[i][0];
-      const int dg = pts.rgb[k][1] - p[i][1];
-      const int db = pts.rgb[k][2] - p[i][2];
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < best) {
+      const Floats4 dr = r - entry[i][0];
+      const Floats4 dg = g - entry[i][1];
+      const Floats4 db = b - entry[i][2];
+      const Floats4 d = dr * dr + dg * dg + db * db;
+      if (i == 0) {
         best = d;
-        fit.index[k] = i;
+      } else {
+        const Ints4 closer = d < best;
+        best = closer ? d : best;
+        index = closer ? i : index;
       }
     }
-    fit.error += best * pts.weight[k];
+    total += best * w;
+    std::memcpy(fit.index.data() + q, &index, sizeof(Ints4));
   }
+  fit.error = static_cast<std::int32_t>(total[0] + total[1] + total[2] + total[3]);
   return fit;
 }
 
-// The grid value nearest to `v` (0-255) on a channel of `levels` + 1 values.
-int Snap(double v, int levels) {
-  const double scaled = std::clamp(v, 0.0, 255.0) * levels / 255.0;
-  return static_cast<int>(scaled + 0.5);
-}
+// The sums a least-squares fit of the endpoints takes from the colours, a
+// being three times the weight of endpoint 0 in a colour's palette entry (so
+// 3, 0, 2 or 1) and w its number of pixels: s = sum w a, aa = sum w a^2 and
+// ax = sum w a x over each channel x.
+struct Moments {
+  int s = 0, aa = 0;
+  std::array<int, 3> ax{};
+};
 
-// The weight of endpoint 0 in each palette entry.
-constexpr std::array<double, 4> kAlpha = {1.0, 0.0, 2.0 / 3.0, 1.0 / 3.0};
-
-// The endpoints that fit the colours best by least squares for the palette
-// entries `fit` gives them, snapped to the grid; false when every colour has
-// the same weights (nothing to solve).
-bool Refit(const Points& pts, const Fit& fit, Endpoint& e0, Endpoint& e1) {
-  double aa = 0, bb = 0, ab = 0;
-  std::array<double, 3> ax{}, bx{};
-  for (int k = 0; k < pts.count; ++k) {
-    const double a = kAlpha[fit.index[k]];
-    const double b = 1.0 - a;
-    const double w = pts.weight[k];
-    aa += w * a * a;
-    bb += w * b * b;
-    ab += w * a * b;
-    for (int c = 0; c < 3; ++c) {
-      ax[c] += w * a * pts.rgb[k][c];
-      bx[c] += w * b * pts.rgb[k][c];
+// The grid values nearest to num[c] / den (den > 0) clamped to 0-255, on
+// channels of 32, 64 and 32 values: exactly. Value v goes to the largest q
+// with q <= v levels / 255 + 1/2, that is q (510 den) <= 2 num levels +
+// 255 den; the quotient in doubles is right or one off, and is corrected.
+Endpoint Snap(const std::array<std::int64_t, 3>& num, std::int64_t den) {
+  constexpr std::array<int, 3> kLevels = {kRedLevels, kGreenLevels, kBlueLevels};
+  const std::int64_t step = 510 * den;
+  const double per_step = 1.0 / static_cast<double>(step);
+  std::array<int, 3> q{};
+  for (int c = 0; c < 3; ++c) {
+    if (num[c] <= 0) {
+      q[c] = 0;
+    } else if (num[c] >= 255 * den) {
+      q[c] = kLevels[c];
+    } else {
+      const std::int64_t top = 2 * num[c] * kLevels[c] + 255 * den;
+      std::int64_t v = static_cast<std::int64_t>(static_cast<double>(top) * per_step);
+      if (v * step > top) {
+        --v;
+      } else if ((v + 1) * step <= top) {
+        ++v;
+      }
+      q[c] = static_cast<int>(v);
     }
   }
-  const double det = aa * bb - ab * ab;
-  if (det < 1e-9) return false;
-  std::array<double, 3> v0{}, v1{};
+  return {q[0], q[1], q[2]};
+}
+
+// The endpoints that fit the colours best by least squares for the sums `m`,
+// snapped to the grid; false when every colour has the same weights (nothing
+// to solve). In thirds every sum is an integer, so the solution is exact:
+// with b = 3 - a, A = aa, B = sum w b^2 = 144 - 6 s + aa (16 pixels),
+// C = sum w a b = 3 s - aa, X = ax and Y = sum w b x = 3 T - X (T the sum of
+// the pixels), endpoint 0 is 3 (B X - C Y) / (A B - C^2) and endpoint 1 is
+// 3 (A Y - C X) / (A B - C^2).
+bool Solve(const Points& pts, const Moments& m, Endpoint& e0, Endpoint& e1) {
+  const std::int64_t aa = m.aa;
+  const std::int64_t bb = 9 * kPixels - 6 * m.s + m.aa;
+  const std::int64_t ab = 3 * m.s - m.aa;
+  const std::int64_t det = aa * bb - ab * ab;
+  if (det == 0) return false;
+  std::array<std::int64_t, 3> n0{}, n1{};
   for (int c = 0; c < 3; ++c) {
-    v0[c] = (ax[c] * bb - bx[c] * ab) / det;
-    v1[c] = (bx[c] * aa - ax[c] * ab) / det;
+    const std::int64_t x = m.ax[c];
+    const std::int64_t y = 3 * pts.total[c] - x;
+    n0[c] = 3 * (x * bb - y * ab);
+    n1[c] = 3 * (y * aa - x * ab);
   }
-  e0 = {Snap(v0[0], kRedLevels), Snap(v0[1], kGreenLevels), Snap(v0[2], kBlueLevels)};
-  e1 = {Snap(v1[0], kRedLevels), Snap(v1[1], kGreenLevels), Snap(v1[2], kBlueLevels)};
+  e0 = Snap(n0, det);
+  e1 = Snap(n1, det);
   return true;
 }
 
+// The sums for the palette entries `index` gives the colours, four colours at
+// a time; each sum is an integer below 2^24, so exact in floats.
+Moments MomentsOf(const Points& pts, const std::array<int, kPixels>& index) {
+  Floats4 s = {}, aa = {}, ar = {}, ag = {}, ab = {};
+  for (int q = 0; q < pts.count; q += 4) {
+    Ints4 i, a3;
+    Floats4 r, g, b, w;
+    std::memcpy(&i, index.data() + q, sizeof(Ints4));
+    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    a3 = i == 0 ? 3 : i == 1 ? 0 : 4 - i;  // entries 0, 1, 2, 3
+    const Floats4 a = __builtin_convertvector(a3, Floats4);
+    const Floats4 wa = w * a;
+    s += wa;
+    aa += wa * a;
+    ar += wa * r;
+    ag += wa * g;
+    ab += wa * b;
+  }
+  const auto sum = [](const Floats4& v) { return static_cast<int>(v[0] + v[1] + v[2] + v[3]); };
+  return {sum(s), sum(aa), {sum(ar), sum(ag), sum(ab)}};
+}
+
 // Fits the endpoints again to the palette entries chosen, as long as the
-// error falls.
-void Polish(const Points& pts, Fit& fit) {
+// error falls. `fitted` holds the entries the endpoints were fitted to: while
+// the colours keep those, a refit would give the same endpoints.
+void Polish(const Points& pts, Fit& fit, std::array<int, kPixels> fitted) {
   constexpr int kMaxRounds = 8;
   for (int round = 0; round < kMaxRounds && fit.error > 0; ++round) {
+    if (std::equal(fit.index.begin(), fit.index.begin() + pts.count, fitted.begin())) return;
     Endpoint e0, e1;
-    if (!Refit(pts, fit, e0, e1)) return;
+    if (!Solve(pts, MomentsOf(pts, fit.index), e0, e1)) return;
     if (e0.Packed() == fit.e0.Packed() && e1.Packed() == fit.e1.Packed()) return;
     const Fit next = Assign(pts, e0, e1);
     if (next.error >= fit.error) return;
+    fitted = fit.index;
     fit = next;
   }
 }
@@ -204,7 +299,7 @@ const OneColourTable& Table6() {
 
 // The best fit of a block whose pixels are all of one colour.
 Fit FitOneColour(const Points& pts) {
-  const std::array<int, 3>& c = pts.rgb[0];
+  const std::array<int, 3> c = {static_cast<int>(pts.r[0]), static_cast<int>(pts.g[0]), static_cast<int>(pts.b[0])};
   const std::array<const OneColourTable*, 3> tables = {&Table5(), &Table6(), &Table5()};
   int alone = 0;
   int third = 0;
@@ -225,24 +320,71 @@ Fit FitOneColour(const Points& pts) {
 
 // ------------------------------------------------------- cluster search
 
-// The colours ordered along their principal axis.
+// The bits of a double, made to order as integers do: a negative number's
+// bits other than the sign are flipped.
+std::int64_t OrderedBits(double v) {
+  const auto bits = std::bit_cast<std::int64_t>(v);
+  return bits ^ ((bits >> 63) & std::numeric_limits<std::int64_t>::max());
+}
+
+// Sorts 16 values with a fixed network of 60 compare-exchanges in 10 layers,
+// without a branch that depends on the values.
+void SortSixteen(std::array<std::int64_t, kPixels>& v) {
+  static constexpr std::array<std::array<int, 2>, 60> kNetwork = {{
+      {0, 13}, {1, 12}, {2, 15}, {3, 14}, {4, 8}, {5, 6}, {7, 11}, {9, 10},
+      {0, 5}, {1, 7}, {2, 9}, {3, 4}, {6, 13}, {8, 14}, {10, 15}, {11, 12},
+      {0, 1}, {2, 3}, {4, 5}, {6, 8}, {7, 9}, {10, 11}, {12, 13}, {14, 15},
+      {0, 2}, {1, 3}, {4, 10}, {5, 11}, {6, 7}, {8, 9}, {12, 14}, {13, 15},
+      {1, 2}, {3, 12}, {4, 6}, {5, 7}, {8, 10}, {9, 11}, {13, 14},
+      {1, 4}, {2, 6}, {5, 8}, {7, 10}, {9, 13}, {11, 14},
+      {2, 4}, {3, 6}, {9, 12}, {11, 13},
+      {3, 5}, {6, 8}, {7, 9}, {10, 12},
+      {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12},
+      {6, 7}, {8, 9},
+  }};
+#pragma GCC unroll 60
+  for (const auto& [a, b] : kNetwork) {
+    const std::int64_t low = std::min(v[a], v[b]);
+    v[b] = std::max(v[a], v[b]);
+    v[a] = low;
+  }
+}
+
+// The colours ordered along their principal axis, and the sum of the pixels.
 void OrderAlongAxis(Points& pts) {
-  std::array<double, 3> mean{};
-  double total = 0;
-  for (int k = 0; k < pts.count; ++k) {
-    for (int c = 0; c < 3; ++c) mean[c] += pts.weight[k] * pts.rgb[k][c];
-    total += pts.weight[k];
+  // The covariance times the squared pixel count: 16 sum w x y less sum w x
+  // times sum w y. The sums are integers below 2^24, exact in floats.
+  Floats4 sr = {}, sg = {}, sb = {}, rr = {}, rg = {}, rb = {}, gg = {}, gb = {}, bb = {};
+  for (int q = 0; q < pts.count; q += 4) {
+    Floats4 r, g, b, w;
+    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    const Floats4 wr = w * r, wg = w * g, wb = w * b;
+    sr += wr;
+    sg += wg;
+    sb += wb;
+    rr += wr * r;
+    rg += wr * g;
+    rb += wr * b;
+    gg += wg * g;
+    gb += wg * b;
+    bb += wb * b;
   }
-  for (double& m : mean) m /= total;
+  const auto sum = [](const Floats4& v) { return static_cast<int>(v[0] + v[1] + v[2] + v[3]); };
+  const std::array<int, 3> total = {sum(sr), sum(sg), sum(sb)};
+  const std::array<int, 6> products = {sum(rr), sum(rg), sum(rb), sum(gg), sum(gb), sum(bb)};
+  pts.total = total;
+  constexpr std::array<std::array<int, 3>, 3> kAt = {{{0, 1, 2}, {1, 3, 4}, {2, 4, 5}}};
   std::array<std::array<double, 3>, 3> cov{};
-  for (int k = 0; k < pts.count; ++k) {
-    std::array<double, 3> d{};
-    for (int c = 0; c < 3; ++c) d[c] = pts.rgb[k][c] - mean[c];
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) cov[r][c] += pts.weight[k] * d[r] * d[c];
-    }
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) cov[r][c] = kPixels * products[kAt[r][c]] - total[r] * total[c];
   }
-  // Power iteration from the row of the largest variance.
+  // Power iteration from the row of the largest variance. The covariance is
+  // at most 16 * 16 * 255^2 an element, so nine products of it stay far
+  // inside a double's range; only the direction counts, and it is scaled
+  // once at the end.
   int start = 0;
   for (int c = 1; c < 3; ++c) {
     if (cov[c][c] > cov[start][start]) start = c;
@@ -251,37 +393,47 @@ void OrderAlongAxis(Points& pts) {
   constexpr int kIterations = 8;
   for (int it = 0; it < kIterations; ++it) {
     std::array<double, 3> next{};
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) next[r] += cov[r][c] * axis[c];
-    }
-    const double largest = std::max({std::abs(next[0]), std::abs(next[1]), std::abs(next[2])});
-    if (largest == 0.0) break;
-    for (int c = 0; c < 3; ++c) axis[c] = next[c] / largest;
+    for (int r = 0; r < 3; ++r) next[r] = cov[r][0] * axis[0] + cov[r][1] * axis[1] + cov[r][2] * axis[2];
+    axis = next;
+  }
+  const double largest = std::max({std::abs(axis[0]), std::abs(axis[1]), std::abs(axis[2])});
+  if (largest > 0.0) {
+    for (double& a : axis) a /= largest;
   }
 
+  // Sorted as 64-bit keys: a double's bits, made to order as integers do,
+  // with the colour's index in the lowest four, so that colours at one place
+  // keep the order of their first pixels.
   std::array<double, kPixels> along{};
-  std::array<int, kPixels> order{};
+  std::array<std::int64_t, kPixels> key{};
   for (int k = 0; k < pts.count; ++k) {
-    along[k] = axis[0] * pts.rgb[k][0] + axis[1] * pts.rgb[k][1] + axis[2] * pts.rgb[k][2];
-    order[k] = k;
+    along[k] = axis[0] * pts.r[k] + axis[1] * pts.g[k] + axis[2] * pts.b[k];
+    key[k] = (OrderedBits(along[k]) & ~std::int64_t{kPixels - 1}) | k;
   }
-  // Insertion sort: stable, and quick for 16 values.
-  for (int k = 1; k < pts.count; ++k) {
-    const int v = order[k];
-    int m = k;
-    for (; m > 0 && along[order[m - 1]] > along[v]; --m) order[m] = order[m - 1];
-    order[m] = v;
+  if (pts.count > kPixels / 2) {
+    for (int k = pts.count; k < kPixels; ++k) key[k] = std::numeric_limits<std::int64_t>::max();
+    SortSixteen(key);
+  } else {
+    // Insertion sort: quick for a few values.
+    for (int k = 1; k < pts.count; ++k) {
+      const std::int64_t v = key[k];
+      int m = k;
+      for (; m > 0 && key[m - 1] > v; --m) key[m] = key[m - 1];
+      key[m] = v;
+    }
   }
-  Points sorted = pts;
+  const auto r = pts.r, g = pts.g, b = pts.b, w = pts.w;
   std::array<int, kPixels> rank{};
   for (int k = 0; k < pts.count; ++k) {
-    sorted.rgb[k] = pts.rgb[order[k]];
-    sorted.weight[k] = pts.weight[order[k]];
-    rank[order[k]] = k;
+    const int from = static_cast<int>(key[k] & (kPixels - 1));
+    pts.r[k] = r[from];
+    pts.g[k] = g[from];
+    pts.b[k] = b[from];
+    pts.w[k] = w[from];
+    pts.along[k] = along[from];
+    rank[from] = k;
   }
-  for (int i = 0; i < kPixels; ++i) sorted.of_pixel[i] = rank[pts.of_pixel[i]];
-  for (int k = 0; k < pts.count; ++k) sorted.along[k] = along[order[k]];
-  pts = sorted;
+  for (int& k : pts.of_pixel) k = rank[k];
 }
 
 // A split i <= j <= k of the ordered colours into the runs [0, i), [i, j),
@@ -310,7 +462,8 @@ typedef std::int32_t Ints __attribute__((vector_size(4 * kLanes)));
 // the weight times each channel). Then, for every pair j <= k, in (j, k)
 // order, the sums that the runs' least-squares solution takes from j and k;
 // pairs with j >= i are the tail of that order from first_pair[i], so eight
-// lanes always hold eight splits.
+// lanes always hold eight splits. The lanes past the last pair read NaN, so
+// their error is NaN and never wins.
 struct SearchTables {
   int count = 0;  // the last split place
   std::array<int, kBounds> colour_at{};  // split place -> colour index
@@ -326,41 +479,49 @@ struct SearchTables {
   alignas(32) float r_jk[kPadded];     // R(j) + R(k)
   alignas(32) float g_jk[kPadded];
   alignas(32) float b_jk[kPadded];
+  // The range an endpoint channel is clamped to, read from here rather than
+  // written as constants in the search: GCC then makes each clamp a single
+  // max and min instruction.
+  float lowest = 0.0f, highest = 255.0f;
 };
 
+// The kept split places and the running sums at them.
 void MakeSearchTables(const Points& pts, SearchTables& t) {
   // Splits fall only at the kept places: between any two colours when they
   // are few, else at the widest gaps along the axis.
   std::array<bool, kBounds> kept{};
   kept.fill(true);
   if (pts.count > kMaxGroups) {
-    // The places between colours, widest gap first (insertion sort).
-    std::array<int, kPixels> by_gap{};
-    const int inner = pts.count - 1;
-    const auto gap = [&pts](int m) { return pts.along[m] - pts.along[m - 1]; };
-    for (int m = 0; m < inner; ++m) {
-      int at = m;
-      for (; at > 0 && gap(by_gap[at - 1]) < gap(m + 1); --at) by_gap[at] = by_gap[at - 1];
-      by_gap[at] = m + 1;
+    // The widest gaps between neighbouring colours, found by sorting keys as
+    // the colours were sorted, widest first: the key of the gap before
+    // colour m is the complement of the gap's bits, with 15 - m in the lowest
+    // four so that the lower place comes first among equal gaps.
+    std::array<std::int64_t, kPixels> key{};
+    key.fill(std::numeric_limits<std::int64_t>::max());
+    for (int m = 1; m < pts.count; ++m) {
+      key[m] = ~((OrderedBits(pts.along[m] - pts.along[m - 1]) & ~std::int64_t{kPixels - 1}) | (kPixels - 1 - m));
     }
-    for (int m = kMaxGroups - 1; m < inner; ++m) kept[by_gap[m]] = false;
+    SortSixteen(key);
+    kept.fill(false);
+    kept[0] = true;
+    kept[pts.count] = true;
+    for (int g = 0; g < kMaxGroups - 1; ++g) kept[kPixels - 1 - (~key[g] & (kPixels - 1))] = true;
   }
   int n = 0;
-  float w = 0, r = 0, g = 0, b = 0;
+  float w = 0, r = 0, g = 0, b = 0;  // integers below 2^24, so exact
   for (int m = 0; m <= pts.count; ++m) {
-    if (kept[m]) {
-      t.colour_at[n] = m;
-      t.w[n] = w;
-      t.r[n] = r;
-      t.g[n] = g;
-      t.b[n] = b;
-      ++n;
-    }
+    // Written at every place, kept only where the place is.
+    t.colour_at[n] = m;
+    t.w[n] = w;
+    t.r[n] = r;
+    t.g[n] = g;
+    t.b[n] = b;
+    n += kept[m] ? 1 : 0;
     if (m < pts.count) {
-      w += static_cast<float>(pts.weight[m]);
-      r += static_cast<float>(pts.weight[m] * pts.rgb[m][0]);
-      g += static_cast<float>(pts.weight[m] * pts.rgb[m][1]);
-      b += static_cast<float>(pts.weight[m] * pts.rgb[m][2]);
+      w += pts.w[m];
+      r += pts.w[m] * pts.r[m];
+      g += pts.w[m] * pts.g[m];
+      b += pts.w[m] * pts.b[m];
     }
   }
   for (int m = n; m < kBounds + kLanes; ++m) {
@@ -369,8 +530,13 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
     t.g[m] = g;
     t.b[m] = b;
   }
-  n -= 1;
-  t.count = n;
+  t.count = n - 1;
+}
+
+// The pair sums from the running sums. Inlined into the search, so built
+// with its instruction set.
+[[gnu::always_inline]] inline void MakePairTables(SearchTables& t) {
+  const int n = t.count;
   // Eight pairs a step; a step past the last pair of one j writes slots
   // that the next j (or the padding) takes over.
   int p = 0;
@@ -399,7 +565,17 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   }
   t.first_pair[n + 1] = p;
   t.pairs = p;
+  for (int m = p; m < p + kLanes; ++m) t.w_3j_k[m] = std::numeric_limits<float>::quiet_NaN();
 }
+
+// Vectors of `Width` floats or integers: the search runs its eight lanes as
+// one vector of eight with AVX2 and as two of four without. (GCC would make
+// the comparisons of eight-float vectors one lane at a time there.)
+template <int Width>
+struct Vectors {
+  typedef float F __attribute__((vector_size(4 * Width)));
+  typedef std::int32_t I __attribute__((vector_size(4 * Width)));
+};
 
 // The squared error of splits with their least-squares endpoints clamped to
 // 0-255 (a split with nothing to solve gives NaN, which becomes 0) and
@@ -409,25 +585,25 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
 // weights, w their pixel counts), the endpoints are e0 = (B X - C Y) / D and
 // e1 = (A Y - C X) / D, D = A B - C^2, and the error is
 // A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y). Y is the total T less X.
-[[gnu::always_inline]] inline void SnappedError(const Floats& aa, const Floats& bb, const Floats& ab,
-                                                const Floats& ax_r, const Floats& ax_g, const Floats& ax_b,
-                                                float total_r, float total_g, float total_b, Floats& error) {
-  const Floats zero = {};
+template <typename F, typename I>
+[[gnu::always_inline]] inline void SnappedError(const F& aa, const F& bb, const F& ab, const F& ax_r, const F& ax_g,
+                                                const F& ax_b, float total_r, float total_g, float total_b,
+                                                float lowest, float highest, F& error) {
   const float to_red = static_cast<float>(kRedLevels) / 255.0f;
   const float to_green = static_cast<float>(kGreenLevels) / 255.0f;
-  const Floats bx_r = total_r - ax_r;
-  const Floats bx_g = total_g - ax_g;
-  const Floats bx_b = total_b - ax_b;
-  const Floats inv = 1.0f / (aa * bb - ab * ab);
-  Floats v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
-                 (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
+  const F bx_r = total_r - ax_r;
+  const F bx_g = total_g - ax_g;
+  const F bx_b = total_b - ax_b;
+  const F inv = 1.0f / (aa * bb - ab * ab);
+  F v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
+            (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
   for (int e = 0; e < 6; ++e) {
-    Floats x = v[e] > 0.0f ? v[e] : zero;
-    x = x < 255.0f ? x : zero + 255.0f;
+    F x = v[e] > lowest ? v[e] : lowest;
+    x = x < highest ? x : highest;
     // To the nearest grid value, then widened to 8 bits as decoded.
     const bool green = e % 3 == 1;
-    const Ints q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, Ints);
-    v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), Floats);
+    const I q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, I);
+    v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), F);
   }
   error = aa * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + bb * (v[3] * v[3] + v[4] * v[4] + v[5] * v[5]) +
           2.0f * (ab * (v[0] * v[3] + v[1] * v[4] + v[2] * v[5]) - (v[0] * ax_r + v[1] * ax_g + v[2] * ax_b) -
@@ -438,55 +614,83 @@ constexpr float kNinth = 1.0f / 9.0f;
 constexpr float kTwoNinths = 2.0f / 9.0f;
 constexpr float kThird = 1.0f / 3.0f;
 
-// Tries every split at the kept places, eight a step, one a lane. The least
-// error wins, the first split in (i, j, k) order on a tie; every lane
-// computes the same values whatever the instructions, so the result does not
-// depend on the processor. Compiled for AVX2 and for the plain x86-64
-// instruction set; the processor picks at run time. The split returned is
-// in places, not colours.
-__attribute__((target_clones("avx2", "default")))
-Split SearchSplits(const SearchTables& t) {
+// Tries every split at the kept places, eight a step, one a lane, in vectors
+// of `Width` lanes. The least error wins, the first split in (i, j, k) order
+// on a tie; every lane computes the same values whatever the instructions
+// and the width, so the result does not depend on the processor. The split
+// returned is in places, not colours. The pair sums are made here first,
+// with the same instruction set.
+template <int Width>
+[[gnu::always_inline]] inline Split SearchSplitsIn(SearchTables& t) {
+  using F = typename Vectors<Width>::F;
+  using I = typename Vectors<Width>::I;
+  constexpr int kParts = kLanes / Width;
+  MakePairTables(t);
   const int n = t.count;
-  Ints lane;
-  for (int l = 0; l < kLanes; ++l) lane[l] = l;
-  const Floats zero = {};
-  Floats best = zero + std::numeric_limits<float>::infinity();
-  Ints best_id = {};
+  I lane;
+  for (int l = 0; l < Width; ++l) lane[l] = l;
+  const F zero = {};
+  F best[kParts];
+  I best_id[kParts];
+  for (int part = 0; part < kParts; ++part) {
+    best[part] = zero + std::numeric_limits<float>::infinity();
+    best_id[part] = I{};
+  }
   for (int i = 0; i <= n; ++i) {
     const float wi5 = 5.0f * t.w[i];
     const float wi = t.w[i];
-    for (int p = t.first_pair[i]; p < t.pairs; p += kLanes) {
-      Floats w_3j_k, w_3j_5k, w_k, r_jk, g_jk, b_jk;
-      std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(Floats));
-      std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(Floats));
-      std::memcpy(&w_k, t.w_k + p, sizeof(Floats));
-      std::memcpy(&r_jk, t.r_jk + p, sizeof(Floats));
-      std::memcpy(&g_jk, t.g_jk + p, sizeof(Floats));
-      std::memcpy(&b_jk, t.b_jk + p, sizeof(Floats));
-      const Floats aa = (wi5 + w_3j_k) * kNinth;
-      const Floats bb = t.w[n] - (wi + w_3j_5k) * kNinth;
-      const Floats ab = (w_k - wi) * kTwoNinths;
-      const Floats ax_r = (t.r[i] + r_jk) * kThird;
-      const Floats ax_g = (t.g[i] + g_jk) * kThird;
-      const Floats ax_b = (t.b[i] + b_jk) * kThird;
-      Floats error;
-      SnappedError(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], error);
-      const Ints at = lane + p;
-      const Ints better = (at < t.pairs) & (error < best);
-      best = better ? error : best;
-      best_id = better ? (at + i * 256) : best_id;
+    for (int step = t.first_pair[i]; step < t.pairs; step += kLanes) {
+      for (int part = 0; part < kParts; ++part) {
+        const int p = step + part * Width;
+        F w_3j_k, w_3j_5k, w_k, r_jk, g_jk, b_jk;
+        std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(F));
+        std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(F));
+        std::memcpy(&w_k, t.w_k + p, sizeof(F));
+        std::memcpy(&r_jk, t.r_jk + p, sizeof(F));
+        std::memcpy(&g_jk, t.g_jk + p, sizeof(F));
+        std::memcpy(&b_jk, t.b_jk + p, sizeof(F));
+        const F aa = (wi5 + w_3j_k) * kNinth;
+        const F bb = t.w[n] - (wi + w_3j_5k) * kNinth;
+        const F ab = (w_k - wi) * kTwoNinths;
+        const F ax_r = (t.r[i] + r_jk) * kThird;
+        const F ax_g = (t.g[i] + g_jk) * kThird;
+        const F ax_b = (t.b[i] + b_jk) * kThird;
+        F error;
+        SnappedError<F, I>(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], t.lowest, t.highest, error);
+        const I at = lane + p;
+        const I better = error < best[part];
+        best[part] = better ? error : best[part];
+        best_id[part] = better ? (at + i * 256) : best_id[part];
+      }
     }
+  }
+  std::array<float, kLanes> lane_best{};
+  std::array<int, kLanes> lane_id{};
+  for (int l = 0; l < kLanes; ++l) {
+    lane_best[l] = best[l / Width][l % Width];
+    lane_id[l] = best_id[l / Width][l % Width];
   }
   int pick = 0;
   for (int l = 1; l < kLanes; ++l) {
-    if (best[l] < best[pick] || (best[l] == best[pick] && best_id[l] < best_id[pick])) pick = l;
+    if (lane_best[l] < lane_best[pick] || (lane_best[l] == lane_best[pick] && lane_id[l] < lane_id[pick])) pick = l;
   }
   Split split;
-  split.i = best_id[pick] / 256;
-  const int p = best_id[pick] % 256;
+  split.i = lane_id[pick] / 256;
+  const int p = lane_id[pick] % 256;
   while (t.first_pair[split.j + 1] <= p) ++split.j;
   split.k = split.j + (p - t.first_pair[split.j]);
   return split;
+}
+
+__attribute__((target("avx2"))) Split SearchSplitsAvx2(SearchTables& t) { return SearchSplitsIn<8>(t); }
+
+Split SearchSplitsPlain(SearchTables& t) { return SearchSplitsIn<4>(t); }
+
+// The search with AVX2 where the processor has it, else with the plain
+// x86-64 instruction set.
+Split SearchSplits(SearchTables& t) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? SearchSplitsAvx2(t) : SearchSplitsPlain(t);
 }
 
 Fit FitSeveralColours(Points& pts) {
@@ -494,16 +698,22 @@ Fit FitSeveralColours(Points& pts) {
   SearchTables tables;
   MakeSearchTables(pts, tables);
   const Split places = SearchSplits(tables);
-  const Split split = {tables.colour_at[places.i], tables.colour_at[places.j], tables.colour_at[places.k]};
-  // The split's palette entries, then its least-squares endpoints.
-  Fit chosen;
-  for (int m = 0; m < pts.count; ++m) {
-    chosen.index[m] = m < split.i ? 0 : m < split.j ? 2 : m < split.k ? 3 : 1;
-  }
+  // The split's least-squares endpoints, from the running sums at its three
+  // places (as in the search), then the palette entries it gives the colours,
+  // which the endpoints were fitted to.
+  const auto at = [&tables](const float* sums, const Split& p) {
+    return static_cast<int>(sums[p.i] + sums[p.j] + sums[p.k]);
+  };
+  const Moments m = {at(tables.w, places),
+                     static_cast<int>(5 * tables.w[places.i] + 3 * tables.w[places.j] + tables.w[places.k]),
+                     {at(tables.r, places), at(tables.g, places), at(tables.b, places)}};
   Endpoint e0, e1;
-  if (!Refit(pts, chosen, e0, e1)) return FitOneColour(pts);
+  if (!Solve(pts, m, e0, e1)) return FitOneColour(pts);
+  const Split split = {tables.colour_at[places.i], tables.colour_at[places.j], tables.colour_at[places.k]};
+  std::array<int, kPixels> fitted{};
+  for (int c = 0; c < pts.count; ++c) fitted[c] = c < split.i ? 0 : c < split.j ? 2 : c < split.k ? 3 : 1;
   Fit fit = Assign(pts, e0, e1);
-  Polish(pts, fit);
+  Polish(pts, fit, fitted);
   return fit;
 }
 
@@ -534,7 +744,12 @@ void WriteBlock(const Points& pts, const Fit& fit, std::uint8_t* block) {
 
 void EncodeColourBlock(const std::uint8_t* rgb, std::uint8_t* block) {
   Points pts = DistinctColours(rgb);
-  const Fit fit = pts.count == 1 ? FitOneColour(pts) : FitSeveralColours(pts);
+  Fit fit;
+  if (pts.count == 1) {
+    fit = FitOneColour(pts);
+  } else {
+    fit = FitSeveralColours(pts);
+  }
   WriteBlock(pts, fit, block);
 }
 
