@@ -245,4 +245,30 @@ TEST(ColourBlock, SameBlockEveryTime) {
   for (const Rgb48& px : AllBlocks()) ASSERT_EQ(Encode(px), Encode(px));
 }
 
+// A texture must not depend on the processor that made it.
+TEST(ColourBlock, SameBlockWithAndWithoutAvx2) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2 to compare with";
+  std::vector<Rgb48> blocks = AllBlocks();
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int n = 0; n < 20000; ++n) {  // colours of every kind, 1 to 16 of them
+    Rgb48 px{};
+    const int colours = 1 + n % 16;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::size_t from = i % static_cast<std::size_t>(colours);
+      for (std::size_t c = 0; c < 3; ++c) {
+        px[3 * i + c] = i < static_cast<std::size_t>(colours) ? static_cast<std::uint8_t>(byte(random)) : px[3 * from + c];
+      }
+    }
+    blocks.push_back(px);
+  }
+  std::vector<Block> withAvx2;
+  for (const Rgb48& px : blocks) withAvx2.push_back(Encode(px));
+  dxt::AllowAvx2Search(false);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) differing += Encode(blocks[i]) != withAvx2[i];
+  dxt::AllowAvx2Search(true);
+  EXPECT_EQ(differing, 0u) << "of " << blocks.size() << " blocks";
+}
+
 }  // namespace

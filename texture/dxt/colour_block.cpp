@@ -686,11 +686,13 @@ __attribute__((target("avx2"))) Split SearchSplitsAvx2(SearchTables& t) { return
 
 Split SearchSplitsPlain(SearchTables& t) { return SearchSplitsIn<4>(t); }
 
+bool g_avx2_allowed = true;  // see AllowAvx2Search
+
 // The search with AVX2 where the processor has it, else with the plain
 // x86-64 instruction set.
 Split SearchSplits(SearchTables& t) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? SearchSplitsAvx2(t) : SearchSplitsPlain(t);
+  return avx2 && g_avx2_allowed ? SearchSplitsAvx2(t) : SearchSplitsPlain(t);
 }
 
 Fit FitSeveralColours(Points& pts) {
@@ -766,5 +768,7 @@ std::int32_t ColourBlockError(const std::uint8_t* rgb, const std::uint8_t* block
   }
   return error;
 }
+
+void AllowAvx2Search(bool allowed) { g_avx2_allowed = allowed; }
 
 }  // namespace dxt

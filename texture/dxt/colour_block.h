@@ -29,6 +29,9 @@
 //    colour as decoded, the endpoints are fitted again by least squares to
 //    those choices and snapped to the grid, as long as that lowers the error.
 //
+// The split search runs with AVX2 where the processor has it and with the
+// baseline x86-64 instruction set otherwise; both give the same bytes.
+//
 // Thread-safety: no state but constant tables made on first use; any number
 // of threads may encode at once.
 
@@ -43,5 +46,10 @@ void EncodeColourBlock(const std::uint8_t* rgb, std::uint8_t* block);
 // red, green and blue between `rgb` and the colour block `block` decoded in
 // four-colour mode.
 std::int32_t ColourBlockError(const std::uint8_t* rgb, const std::uint8_t* block);
+
+// For tests: false makes later encodings search without AVX2 even where the
+// processor has it; true (the default) lets them use it. Not to be called
+// while other threads encode.
+void AllowAvx2Search(bool allowed);
 
 }  // namespace dxt
