@@ -1,6 +1,6 @@
 #include "texture/dxt/colour_block.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -475,14 +475,14 @@ struct SearchTables {
   alignas(32) float b[kBounds + kLanes];
   alignas(32) float w_3j_k[kPadded];   // 3 W(j) + W(k)
   alignas(32) float w_3j_5k[kPadded];  // 3 W(j) + 5 W(k)
-  alignas(32) float w_k[kPadded];      // W(k)
-  alignas(32) float r_jk[kPadded];     // R(j) + R(k)
+  alignas(32) float w_2k[kPadded];     // 2 W(k)
+  alignas(32) float r_jk[kPadded];     // 3 (R(j) + R(k))
   alignas(32) float g_jk[kPadded];
   alignas(32) float b_jk[kPadded];
-  // The range an endpoint channel is clamped to, read from here rather than
-  // written as constants in the search: GCC then makes each clamp a single
-  // max and min instruction.
-  float lowest = 0.0f, highest = 255.0f;
+  // The range an endpoint channel is clamped to, in grid steps, read from
+  // here rather than written as constants in the search: GCC then makes each
+  // clamp a single max and min instruction.
+  float lowest = 0.0f, highest5 = kRedLevels, highest6 = kGreenLevels;
 };
 
 // The kept split places and the running sums at them.
@@ -551,12 +551,13 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
       const int at = p + (k - j);
       const Floats w_3j_k = 3.0f * t.w[j] + wk;
       const Floats w_3j_5k = 3.0f * t.w[j] + 5.0f * wk;
-      const Floats r_jk = t.r[j] + rk;
-      const Floats g_jk = t.g[j] + gk;
-      const Floats b_jk = t.b[j] + bk;
+      const Floats w_2k = 2.0f * wk;
+      const Floats r_jk = 3.0f * (t.r[j] + rk);
+      const Floats g_jk = 3.0f * (t.g[j] + gk);
+      const Floats b_jk = 3.0f * (t.b[j] + bk);
       std::memcpy(t.w_3j_k + at, &w_3j_k, sizeof(Floats));
       std::memcpy(t.w_3j_5k + at, &w_3j_5k, sizeof(Floats));
-      std::memcpy(t.w_k + at, &wk, sizeof(Floats));
+      std::memcpy(t.w_2k + at, &w_2k, sizeof(Floats));
       std::memcpy(t.r_jk + at, &r_jk, sizeof(Floats));
       std::memcpy(t.g_jk + at, &g_jk, sizeof(Floats));
       std::memcpy(t.b_jk + at, &b_jk, sizeof(Floats));
@@ -577,42 +578,53 @@ struct Vectors {
   typedef std::int32_t I __attribute__((vector_size(4 * Width)));
 };
 
-// The squared error of splits with their least-squares endpoints clamped to
-// 0-255 (a split with nothing to solve gives NaN, which becomes 0) and
-// snapped to the grid, less the constant sum of the squared colours; one
-// split a lane. With A = sum w a^2, B = sum w b^2, C = sum w a b,
-// X = sum w a x and Y = sum w b x over the colours x (a, b their endpoint
-// weights, w their pixel counts), the endpoints are e0 = (B X - C Y) / D and
-// e1 = (A Y - C X) / D, D = A B - C^2, and the error is
-// A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y). Y is the total T less X.
+// Floats to the nearest integers, the even one on a tie: one instruction,
+// where a conversion in C++ rounds towards zero and needs a half added first.
+// The eight-lane one is inlined where the search is built for AVX2 (see
+// SearchSplitsAvx2).
+[[gnu::always_inline]] inline void Round(const Vectors<4>::F& x, Vectors<4>::I& q) {
+  q = (Vectors<4>::I)_mm_cvtps_epi32((__m128)x);
+}
+
+__attribute__((target("avx2"))) inline void Round(const Vectors<8>::F& x, Vectors<8>::I& q) {
+  q = (Vectors<8>::I)_mm256_cvtps_epi32((__m256)x);
+}
+
+// Nine times the squared error of splits with their least-squares endpoints
+// clamped to 0-255 and rounded to the grid, less a constant (nine times the
+// sum of the squared colours); one split a lane. The sums are taken in
+// ninths, where each is an integer: with A, B and C nine times sum w a^2,
+// sum w b^2 and sum w a b, and X and Y nine times sum w a x and sum w b x
+// over the colours x (a, b their endpoint weights, w their pixel counts),
+// the endpoints are e0 = (B X - C Y) / D and e1 = (A Y - C X) / D,
+// D = A B - C^2, and nine times the error is
+// A |e0|^2 + B |e1|^2 + 2 (C e0.e1 - e0.X - e1.Y). The numerators and D stay
+// below 2^24, so they are exact. A split with nothing to solve (D = 0) gives
+// endpoints that are NaN or infinite; the clamp makes them 0 or 255.
 template <typename F, typename I>
-[[gnu::always_inline]] inline void SnappedError(const F& aa, const F& bb, const F& ab, const F& ax_r, const F& ax_g,
-                                                const F& ax_b, float total_r, float total_g, float total_b,
-                                                float lowest, float highest, F& error) {
-  const float to_red = static_cast<float>(kRedLevels) / 255.0f;
-  const float to_green = static_cast<float>(kGreenLevels) / 255.0f;
-  const F bx_r = total_r - ax_r;
-  const F bx_g = total_g - ax_g;
-  const F bx_b = total_b - ax_b;
-  const F inv = 1.0f / (aa * bb - ab * ab);
-  F v[6] = {(ax_r * bb - bx_r * ab) * inv, (ax_g * bb - bx_g * ab) * inv, (ax_b * bb - bx_b * ab) * inv,
-            (bx_r * aa - ax_r * ab) * inv, (bx_g * aa - ax_g * ab) * inv, (bx_b * aa - ax_b * ab) * inv};
+[[gnu::always_inline]] inline void SnappedError(const F& aa, const F& bb, const F& ab, const F (&ax)[3],
+                                                const F (&bx)[3], const SearchTables& t, F& error) {
+  // 1 / D, and the factor from 0-255 to the grid steps, at once.
+  const F to_red = (static_cast<float>(kRedLevels) / 255.0f) / (aa * bb - ab * ab);
+  const F to_green = to_red * (static_cast<float>(kGreenLevels) / static_cast<float>(kRedLevels));
+  F v[6];
   for (int e = 0; e < 6; ++e) {
-    F x = v[e] > lowest ? v[e] : lowest;
+    const int c = e % 3;
+    const bool green = c == 1;
+    const F num = e < 3 ? ax[c] * bb - bx[c] * ab : bx[c] * aa - ax[c] * ab;
+    F x = num * (green ? to_green : to_red);
+    const float highest = green ? t.highest6 : t.highest5;
+    x = x > t.lowest ? x : t.lowest;
     x = x < highest ? x : highest;
-    // To the nearest grid value, then widened to 8 bits as decoded.
-    const bool green = e % 3 == 1;
-    const I q = __builtin_convertvector(x * (green ? to_green : to_red) + 0.5f, I);
+    // Widened to 8 bits as decoded.
+    I q;
+    Round(x, q);
     v[e] = __builtin_convertvector(green ? (q << 2) | (q >> 4) : (q << 3) | (q >> 2), F);
   }
   error = aa * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + bb * (v[3] * v[3] + v[4] * v[4] + v[5] * v[5]) +
-          2.0f * (ab * (v[0] * v[3] + v[1] * v[4] + v[2] * v[5]) - (v[0] * ax_r + v[1] * ax_g + v[2] * ax_b) -
-                  (v[3] * bx_r + v[4] * bx_g + v[5] * bx_b));
+          2.0f * (ab * (v[0] * v[3] + v[1] * v[4] + v[2] * v[5]) - (v[0] * ax[0] + v[1] * ax[1] + v[2] * ax[2]) -
+                  (v[3] * bx[0] + v[4] * bx[1] + v[5] * bx[2]));
 }
-
-constexpr float kNinth = 1.0f / 9.0f;
-constexpr float kTwoNinths = 2.0f / 9.0f;
-constexpr float kThird = 1.0f / 3.0f;
 
 // Tries every split at the kept places, eight a step, one a lane, in vectors
 // of `Width` lanes. The least error wins, the first split in (i, j, k) order
@@ -636,31 +648,40 @@ template <int Width>
     best[part] = zero + std::numeric_limits<float>::infinity();
     best_id[part] = I{};
   }
+  // In ninths, as SnappedError takes them: with W, R, G and B the running
+  // sums, A = 5 W(i) + 3 W(j) + W(k), B = 9 W(n) - W(i) - 3 W(j) - 5 W(k),
+  // C = 2 (W(k) - W(i)), X = 3 (R(i) + R(j) + R(k)) for red and Y = 9 R(n) - X.
+  const float w9 = 9.0f * t.w[n];
+  const float total[3] = {9.0f * t.r[n], 9.0f * t.g[n], 9.0f * t.b[n]};
   for (int i = 0; i <= n; ++i) {
     const float wi5 = 5.0f * t.w[i];
-    const float wi = t.w[i];
+    const float wi_b = w9 - t.w[i];
+    const float wi2 = 2.0f * t.w[i];
+    const float xi[3] = {3.0f * t.r[i], 3.0f * t.g[i], 3.0f * t.b[i]};
+    // The split of each lane: i * 256 and its pair.
+    I id[kParts];
+    for (int part = 0; part < kParts; ++part) id[part] = lane + (i * 256 + t.first_pair[i] + part * Width);
     for (int step = t.first_pair[i]; step < t.pairs; step += kLanes) {
       for (int part = 0; part < kParts; ++part) {
         const int p = step + part * Width;
-        F w_3j_k, w_3j_5k, w_k, r_jk, g_jk, b_jk;
+        F w_3j_k, w_3j_5k, w_2k, r_jk, g_jk, b_jk;
         std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(F));
         std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(F));
-        std::memcpy(&w_k, t.w_k + p, sizeof(F));
+        std::memcpy(&w_2k, t.w_2k + p, sizeof(F));
         std::memcpy(&r_jk, t.r_jk + p, sizeof(F));
         std::memcpy(&g_jk, t.g_jk + p, sizeof(F));
         std::memcpy(&b_jk, t.b_jk + p, sizeof(F));
-        const F aa = (wi5 + w_3j_k) * kNinth;
-        const F bb = t.w[n] - (wi + w_3j_5k) * kNinth;
-        const F ab = (w_k - wi) * kTwoNinths;
-        const F ax_r = (t.r[i] + r_jk) * kThird;
-        const F ax_g = (t.g[i] + g_jk) * kThird;
-        const F ax_b = (t.b[i] + b_jk) * kThird;
+        const F aa = wi5 + w_3j_k;
+        const F bb = wi_b - w_3j_5k;
+        const F ab = w_2k - wi2;
+        const F ax[3] = {xi[0] + r_jk, xi[1] + g_jk, xi[2] + b_jk};
+        const F bx[3] = {total[0] - ax[0], total[1] - ax[1], total[2] - ax[2]};
         F error;
-        SnappedError<F, I>(aa, bb, ab, ax_r, ax_g, ax_b, t.r[n], t.g[n], t.b[n], t.lowest, t.highest, error);
-        const I at = lane + p;
+        SnappedError<F, I>(aa, bb, ab, ax, bx, t, error);
         const I better = error < best[part];
         best[part] = better ? error : best[part];
-        best_id[part] = better ? (at + i * 256) : best_id[part];
+        best_id[part] = better ? id[part] : best_id[part];
+        id[part] += kLanes;
       }
     }
   }
@@ -682,7 +703,7 @@ template <int Width>
   return split;
 }
 
-__attribute__((target("avx2"))) Split SearchSplitsAvx2(SearchTables& t) { return SearchSplitsIn<8>(t); }
+__attribute__((target("avx2"), flatten)) Split SearchSplitsAvx2(SearchTables& t) { return SearchSplitsIn<8>(t); }
 
 Split SearchSplitsPlain(SearchTables& t) { return SearchSplitsIn<4>(t); }
 
@@ -694,6 +715,9 @@ Split SearchSplits(SearchTables& t) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2 && g_avx2_allowed ? SearchSplitsAvx2(t) : SearchSplitsPlain(t);
 }
+
+// Blocks of at most this many colours also try the fit of one colour.
+constexpr int kNearlyOneColour = 2;
 
 Fit FitSeveralColours(Points& pts) {
   OrderAlongAxis(pts);
@@ -716,6 +740,13 @@ Fit FitSeveralColours(Points& pts) {
   for (int c = 0; c < pts.count; ++c) fitted[c] = c < split.i ? 0 : c < split.j ? 2 : c < split.k ? 3 : 1;
   Fit fit = Assign(pts, e0, e1);
   Polish(pts, fit, fitted);
+  // A block of nearly one colour may be matched better by one palette entry
+  // than by any split: the least-squares endpoints of two close colours
+  // round to the same grid value, where a middle entry lies between values.
+  if (fit.error > 0 && pts.count <= kNearlyOneColour) {
+    const Fit one = FitOneColour(pts);
+    if (one.error < fit.error) return one;
+  }
   return fit;
 }
 

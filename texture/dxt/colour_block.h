@@ -28,6 +28,8 @@
 // 3. The best endpoints are polished: each pixel takes its nearest palette
 //    colour as decoded, the endpoints are fitted again by least squares to
 //    those choices and snapped to the grid, as long as that lowers the error.
+// 4. A block of two colours keeps instead the fit of step 1 for one of them
+//    where that gives less error.
 //
 // The split search runs with AVX2 where the processor has it and with the
 // baseline x86-64 instruction set otherwise; both give the same bytes.
