@@ -454,6 +454,11 @@ constexpr int kBounds = kPixels + 1;                   // split positions 0 to 1
 constexpr int kPairs = kBounds * (kBounds + 1) / 2;    // pairs j <= k
 constexpr int kPadded = kPairs + kLanes;
 
+// Every block has at most kMaxGroups + 1 split places (kMaxGroups runs).
+constexpr int kMaxPlaces = kMaxGroups + 1;
+constexpr int kMaxSplits = kMaxPlaces * (kMaxPlaces + 1) * (kMaxPlaces + 2) / 6;  // i <= j <= k
+constexpr int kSplitsPadded = kMaxSplits + 2 * kLanes;
+
 typedef float Floats __attribute__((vector_size(4 * kLanes)));
 typedef std::int32_t Ints __attribute__((vector_size(4 * kLanes)));
 
@@ -479,6 +484,17 @@ struct SearchTables {
   alignas(32) float r_jk[kPadded];     // 3 (R(j) + R(k))
   alignas(32) float g_jk[kPadded];
   alignas(32) float b_jk[kPadded];
+  // For every split i <= j <= k, in (i, j, k) order, the sums of
+  // SnappedError: those with a given i start at first_split[i]. The lanes
+  // past the last split read NaN, so their error is NaN and never wins.
+  int splits = 0;
+  std::array<int, kBounds + 1> first_split{};
+  alignas(32) float aa[kSplitsPadded];
+  alignas(32) float bb[kSplitsPadded];
+  alignas(32) float ab[kSplitsPadded];
+  alignas(32) float ax_r[kSplitsPadded];
+  alignas(32) float ax_g[kSplitsPadded];
+  alignas(32) float ax_b[kSplitsPadded];
   // The range an endpoint channel is clamped to, in grid steps, read from
   // here rather than written as constants in the search: GCC then makes each
   // clamp a single max and min instruction.
@@ -648,41 +664,68 @@ template <int Width>
     best[part] = zero + std::numeric_limits<float>::infinity();
     best_id[part] = I{};
   }
-  // In ninths, as SnappedError takes them: with W, R, G and B the running
-  // sums, A = 5 W(i) + 3 W(j) + W(k), B = 9 W(n) - W(i) - 3 W(j) - 5 W(k),
-  // C = 2 (W(k) - W(i)), X = 3 (R(i) + R(j) + R(k)) for red and Y = 9 R(n) - X.
+  // The sums of every split, in ninths, as SnappedError takes them: with W,
+  // R, G and B the running sums, A = 5 W(i) + 3 W(j) + W(k),
+  // B = 9 W(n) - W(i) - 3 W(j) - 5 W(k), C = 2 (W(k) - W(i)) and
+  // X = 3 (R(i) + R(j) + R(k)) for red. A step past the last pair of one i
+  // writes slots that the next i (or the padding) takes over.
   const float w9 = 9.0f * t.w[n];
   const float total[3] = {9.0f * t.r[n], 9.0f * t.g[n], 9.0f * t.b[n]};
+  int at = 0;
   for (int i = 0; i <= n; ++i) {
+    t.first_split[i] = at;
     const float wi5 = 5.0f * t.w[i];
     const float wi_b = w9 - t.w[i];
     const float wi2 = 2.0f * t.w[i];
     const float xi[3] = {3.0f * t.r[i], 3.0f * t.g[i], 3.0f * t.b[i]};
-    // The split of each lane: i * 256 and its pair.
-    I id[kParts];
-    for (int part = 0; part < kParts; ++part) id[part] = lane + (i * 256 + t.first_pair[i] + part * Width);
-    for (int step = t.first_pair[i]; step < t.pairs; step += kLanes) {
-      for (int part = 0; part < kParts; ++part) {
-        const int p = step + part * Width;
-        F w_3j_k, w_3j_5k, w_2k, r_jk, g_jk, b_jk;
-        std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(F));
-        std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(F));
-        std::memcpy(&w_2k, t.w_2k + p, sizeof(F));
-        std::memcpy(&r_jk, t.r_jk + p, sizeof(F));
-        std::memcpy(&g_jk, t.g_jk + p, sizeof(F));
-        std::memcpy(&b_jk, t.b_jk + p, sizeof(F));
-        const F aa = wi5 + w_3j_k;
-        const F bb = wi_b - w_3j_5k;
-        const F ab = w_2k - wi2;
-        const F ax[3] = {xi[0] + r_jk, xi[1] + g_jk, xi[2] + b_jk};
-        const F bx[3] = {total[0] - ax[0], total[1] - ax[1], total[2] - ax[2]};
-        F error;
-        SnappedError<F, I>(aa, bb, ab, ax, bx, t, error);
-        const I better = error < best[part];
-        best[part] = better ? error : best[part];
-        best_id[part] = better ? id[part] : best_id[part];
-        id[part] += kLanes;
-      }
+    for (int p = t.first_pair[i]; p < t.pairs; p += Width) {
+      F w_3j_k, w_3j_5k, w_2k, r_jk, g_jk, b_jk;
+      std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(F));
+      std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(F));
+      std::memcpy(&w_2k, t.w_2k + p, sizeof(F));
+      std::memcpy(&r_jk, t.r_jk + p, sizeof(F));
+      std::memcpy(&g_jk, t.g_jk + p, sizeof(F));
+      std::memcpy(&b_jk, t.b_jk + p, sizeof(F));
+      const F aa = wi5 + w_3j_k;
+      const F bb = wi_b - w_3j_5k;
+      const F ab = w_2k - wi2;
+      const F ax_r = xi[0] + r_jk;
+      const F ax_g = xi[1] + g_jk;
+      const F ax_b = xi[2] + b_jk;
+      const int to = at + (p - t.first_pair[i]);
+      std::memcpy(t.aa + to, &aa, sizeof(F));
+      std::memcpy(t.bb + to, &bb, sizeof(F));
+      std::memcpy(t.ab + to, &ab, sizeof(F));
+      std::memcpy(t.ax_r + to, &ax_r, sizeof(F));
+      std::memcpy(t.ax_g + to, &ax_g, sizeof(F));
+      std::memcpy(t.ax_b + to, &ax_b, sizeof(F));
+    }
+    at += t.pairs - t.first_pair[i];
+  }
+  t.first_split[n + 1] = at;
+  t.splits = at;
+  for (int m = at; m < at + kLanes; ++m) t.aa[m] = std::numeric_limits<float>::quiet_NaN();
+
+  for (int part = 0; part < kParts; ++part) best_id[part] = lane + part * Width;
+  I id[kParts];
+  for (int part = 0; part < kParts; ++part) id[part] = best_id[part];
+  for (int step = 0; step < t.splits; step += kLanes) {
+    for (int part = 0; part < kParts; ++part) {
+      const int p = step + part * Width;
+      F aa, bb, ab, ax[3];
+      std::memcpy(&aa, t.aa + p, sizeof(F));
+      std::memcpy(&bb, t.bb + p, sizeof(F));
+      std::memcpy(&ab, t.ab + p, sizeof(F));
+      std::memcpy(&ax[0], t.ax_r + p, sizeof(F));
+      std::memcpy(&ax[1], t.ax_g + p, sizeof(F));
+      std::memcpy(&ax[2], t.ax_b + p, sizeof(F));
+      const F bx[3] = {total[0] - ax[0], total[1] - ax[1], total[2] - ax[2]};
+      F error;
+      SnappedError<F, I>(aa, bb, ab, ax, bx, t, error);
+      const I better = error < best[part];
+      best[part] = better ? error : best[part];
+      best_id[part] = better ? id[part] : best_id[part];
+      id[part] += kLanes;
     }
   }
   std::array<float, kLanes> lane_best{};
@@ -696,8 +739,9 @@ template <int Width>
     if (lane_best[l] < lane_best[pick] || (lane_best[l] == lane_best[pick] && lane_id[l] < lane_id[pick])) pick = l;
   }
   Split split;
-  split.i = lane_id[pick] / 256;
-  const int p = lane_id[pick] % 256;
+  while (t.first_split[split.i + 1] <= lane_id[pick]) ++split.i;
+  const int p = t.first_pair[split.i] + (lane_id[pick] - t.first_split[split.i]);
+  split.j = split.i;
   while (t.first_pair[split.j + 1] <= p) ++split.j;
   split.k = split.j + (p - t.first_pair[split.j]);
   return split;
