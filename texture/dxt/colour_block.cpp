@@ -350,6 +350,30 @@ void SortSixteen(std::array<std::int64_t, kPixels>& v) {
   }
 }
 
+// Moves the 7 least of 16 values to the first 7 places, in no set order: the
+// comparisons of the network above that those places depend on, less those
+// that only reorder them.
+void SelectSevenLeast(std::array<std::int64_t, kPixels>& v) {
+  static constexpr std::array<std::array<int, 2>, 49> kNetwork = {{
+      {0, 13}, {1, 12}, {2, 15}, {3, 14}, {4, 8}, {5, 6},
+      {0, 5}, {1, 7}, {2, 9}, {3, 4}, {6, 13}, {8, 14}, {10, 15}, {11, 12},
+      {0, 1}, {2, 3}, {4, 5}, {6, 8}, {7, 9}, {10, 11}, {12, 13}, {14, 15},
+      {0, 2}, {1, 3}, {4, 10}, {5, 11}, {6, 7}, {12, 14}, {13, 15},
+      {1, 2}, {3, 12}, {4, 6}, {5, 7}, {8, 10}, {9, 11}, {13, 14},
+      {2, 6}, {5, 8}, {7, 10}, {9, 13},
+      {3, 6}, {9, 12},
+      {3, 5}, {6, 8}, {7, 9},
+      {3, 4}, {5, 6}, {11, 12},
+      {6, 7},
+  }};
+#pragma GCC unroll 49
+  for (const auto& [a, b] : kNetwork) {
+    const std::int64_t low = std::min(v[a], v[b]);
+    v[b] = std::max(v[a], v[b]);
+    v[a] = low;
+  }
+}
+
 // The colours ordered along their principal axis, and the sum of the pixels.
 void OrderAlongAxis(Points& pts) {
   // The covariance times the squared pixel count: 16 sum w x y less sum w x
@@ -517,7 +541,8 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
     for (int m = 1; m < pts.count; ++m) {
       key[m] = ~((OrderedBits(pts.along[m] - pts.along[m - 1]) & ~std::int64_t{kPixels - 1}) | (kPixels - 1 - m));
     }
-    SortSixteen(key);
+    static_assert(kMaxGroups - 1 == 7);
+    SelectSevenLeast(key);
     kept.fill(false);
     kept[0] = true;
     kept[pts.count] = true;
@@ -671,14 +696,16 @@ template <int Width>
   // writes slots that the next i (or the padding) takes over.
   const float w9 = 9.0f * t.w[n];
   const float total[3] = {9.0f * t.r[n], 9.0f * t.g[n], 9.0f * t.b[n]};
+  const int pairs = t.pairs;
   int at = 0;
   for (int i = 0; i <= n; ++i) {
     t.first_split[i] = at;
+    const int first = t.first_pair[i];
     const float wi5 = 5.0f * t.w[i];
     const float wi_b = w9 - t.w[i];
     const float wi2 = 2.0f * t.w[i];
     const float xi[3] = {3.0f * t.r[i], 3.0f * t.g[i], 3.0f * t.b[i]};
-    for (int p = t.first_pair[i]; p < t.pairs; p += Width) {
+    for (int p = first; p < pairs; p += Width) {
       F w_3j_k, w_3j_5k, w_2k, r_jk, g_jk, b_jk;
       std::memcpy(&w_3j_k, t.w_3j_k + p, sizeof(F));
       std::memcpy(&w_3j_5k, t.w_3j_5k + p, sizeof(F));
@@ -692,7 +719,7 @@ template <int Width>
       const F ax_r = xi[0] + r_jk;
       const F ax_g = xi[1] + g_jk;
       const F ax_b = xi[2] + b_jk;
-      const int to = at + (p - t.first_pair[i]);
+      const int to = at + (p - first);
       std::memcpy(t.aa + to, &aa, sizeof(F));
       std::memcpy(t.bb + to, &bb, sizeof(F));
       std::memcpy(t.ab + to, &ab, sizeof(F));
@@ -700,7 +727,7 @@ template <int Width>
       std::memcpy(t.ax_g + to, &ax_g, sizeof(F));
       std::memcpy(t.ax_b + to, &ax_b, sizeof(F));
     }
-    at += t.pairs - t.first_pair[i];
+    at += pairs - first;
   }
   t.first_split[n + 1] = at;
   t.splits = at;
@@ -781,7 +808,9 @@ Fit FitSeveralColours(Points& pts) {
   if (!Solve(pts, m, e0, e1)) return FitOneColour(pts);
   const Split split = {tables.colour_at[places.i], tables.colour_at[places.j], tables.colour_at[places.k]};
   std::array<int, kPixels> fitted{};
-  for (int c = 0; c < pts.count; ++c) fitted[c] = c < split.i ? 0 : c < split.j ? 2 : c < split.k ? 3 : 1;
+  std::fill(fitted.begin() + split.i, fitted.begin() + split.j, 2);
+  std::fill(fitted.begin() + split.j, fitted.begin() + split.k, 3);
+  std::fill(fitted.begin() + split.k, fitted.begin() + pts.count, 1);
   Fit fit = Assign(pts, e0, e1);
   Polish(pts, fit, fitted);
   // A block of nearly one colour may be matched better by one palette entry
