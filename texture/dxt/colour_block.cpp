@@ -152,11 +152,13 @@ struct Moments {
 // The grid values nearest to num[c] / den (den > 0) clamped to 0-255, on
 // channels of 32, 64 and 32 values: exactly. Value v goes to the largest q
 // with q <= v levels / 255 + 1/2, that is q (510 den) <= 2 num levels +
-// 255 den; the quotient in doubles is right or one off, and is corrected.
+// 255 den. With den at most 144^2 (Solve's determinant) both sides are
+// integers below 2^31, so the quotient in doubles is off by far less than
+// the 1 / (510 den) by which a fraction falls short of the next integer, and
+// a whole quotient comes out exactly: its integer part is the answer.
 Endpoint Snap(const std::array<std::int64_t, 3>& num, std::int64_t den) {
   constexpr std::array<int, 3> kLevels = {kRedLevels, kGreenLevels, kBlueLevels};
-  const std::int64_t step = 510 * den;
-  const double per_step = 1.0 / static_cast<double>(step);
+  const auto step = static_cast<double>(510 * den);
   std::array<int, 3> q{};
   for (int c = 0; c < 3; ++c) {
     if (num[c] <= 0) {
@@ -165,13 +167,7 @@ Endpoint Snap(const std::array<std::int64_t, 3>& num, std::int64_t den) {
       q[c] = kLevels[c];
     } else {
       const std::int64_t top = 2 * num[c] * kLevels[c] + 255 * den;
-      std::int64_t v = static_cast<std::int64_t>(static_cast<double>(top) * per_step);
-      if (v * step > top) {
-        --v;
-      } else if ((v + 1) * step <= top) {
-        ++v;
-      }
-      q[c] = static_cast<int>(v);
+      q[c] = static_cast<int>(static_cast<double>(top) / step);
     }
   }
   return {q[0], q[1], q[2]};
