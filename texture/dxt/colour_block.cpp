@@ -52,7 +52,7 @@ struct Points {
   int count = 0;
   alignas(16) std::array<float, kPixels> r{}, g{}, b{}, w{};
   std::array<int, kPixels> of_pixel;    // pixel -> its colour; each written before it is read
-  std::array<double, kPixels> along;    // place on the principal axis, once ordered
+  std::array<double, kPixels> along;    // place on the principal axis (past 0), once ordered
   std::array<int, 3> total{};           // the sum of the pixels, each channel
 };
 
@@ -316,16 +316,19 @@ Fit FitOneColour(const Points& pts) {
 
 // ------------------------------------------------------- cluster search
 
-// The bits of a double, made to order as integers do: a negative number's
-// bits other than the sign are flipped.
-std::int64_t OrderedBits(double v) {
-  const auto bits = std::bit_cast<std::int64_t>(v);
-  return bits ^ ((bits >> 63) & std::numeric_limits<std::int64_t>::max());
+// A sort key: a double of at least 0 with the lowest four bits of its
+// mantissa replaced by a number below 16. Doubles of one sign order as their
+// bits do, so among values equal but for those bits the number decides, and
+// it can be read back.
+double Keyed(double v, int number) {
+  return std::bit_cast<double>((std::bit_cast<std::int64_t>(v) & ~std::int64_t{kPixels - 1}) | number);
 }
+
+int NumberOf(double key) { return static_cast<int>(std::bit_cast<std::int64_t>(key) & (kPixels - 1)); }
 
 // Sorts 16 values with a fixed network of 60 compare-exchanges in 10 layers,
 // without a branch that depends on the values.
-void SortSixteen(std::array<std::int64_t, kPixels>& v) {
+void SortSixteen(std::array<double, kPixels>& v) {
   static constexpr std::array<std::array<int, 2>, 60> kNetwork = {{
       {0, 13}, {1, 12}, {2, 15}, {3, 14}, {4, 8}, {5, 6}, {7, 11}, {9, 10},
       {0, 5}, {1, 7}, {2, 9}, {3, 4}, {6, 13}, {8, 14}, {10, 15}, {11, 12},
@@ -340,7 +343,7 @@ void SortSixteen(std::array<std::int64_t, kPixels>& v) {
   }};
 #pragma GCC unroll 60
   for (const auto& [a, b] : kNetwork) {
-    const std::int64_t low = std::min(v[a], v[b]);
+    const double low = std::min(v[a], v[b]);
     v[b] = std::max(v[a], v[b]);
     v[a] = low;
   }
@@ -349,7 +352,7 @@ void SortSixteen(std::array<std::int64_t, kPixels>& v) {
 // Moves the 7 least of 16 values to the first 7 places, in no set order: the
 // comparisons of the network above that those places depend on, less those
 // that only reorder them.
-void SelectSevenLeast(std::array<std::int64_t, kPixels>& v) {
+void SelectSevenLeast(std::array<double, kPixels>& v) {
   static constexpr std::array<std::array<int, 2>, 49> kNetwork = {{
       {0, 13}, {1, 12}, {2, 15}, {3, 14}, {4, 8}, {5, 6},
       {0, 5}, {1, 7}, {2, 9}, {3, 4}, {6, 13}, {8, 14}, {10, 15}, {11, 12},
@@ -364,7 +367,7 @@ void SelectSevenLeast(std::array<std::int64_t, kPixels>& v) {
   }};
 #pragma GCC unroll 49
   for (const auto& [a, b] : kNetwork) {
-    const std::int64_t low = std::min(v[a], v[b]);
+    const double low = std::min(v[a], v[b]);
     v[b] = std::max(v[a], v[b]);
     v[a] = low;
   }
@@ -401,19 +404,27 @@ void OrderAlongAxis(Points& pts) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) cov[r][c] = kPixels * products[kAt[r][c]] - total[r] * total[c];
   }
-  // Power iteration from the row of the largest variance. The covariance is
-  // at most 16 * 16 * 255^2 an element, so nine products of it stay far
-  // inside a double's range; only the direction counts, and it is scaled
-  // once at the end.
+  // Power iteration from the row of the largest variance, eight steps taken
+  // as four with the squared covariance. The covariance is at most
+  // 16 * 16 * 255^2 < 2^24 an element, so its square is exact in doubles, and
+  // eight products of it stay far inside a double's range; only the
+  // direction counts, and it is scaled once at the end.
   int start = 0;
   for (int c = 1; c < 3; ++c) {
     if (cov[c][c] > cov[start][start]) start = c;
   }
+  std::array<std::array<double, 3>, 3> square{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = r; c < 3; ++c) {
+      square[r][c] = cov[r][0] * cov[0][c] + cov[r][1] * cov[1][c] + cov[r][2] * cov[2][c];
+      square[c][r] = square[r][c];
+    }
+  }
   std::array<double, 3> axis = cov[start];
-  constexpr int kIterations = 8;
+  constexpr int kIterations = 4;
   for (int it = 0; it < kIterations; ++it) {
     std::array<double, 3> next{};
-    for (int r = 0; r < 3; ++r) next[r] = cov[r][0] * axis[0] + cov[r][1] * axis[1] + cov[r][2] * axis[2];
+    for (int r = 0; r < 3; ++r) next[r] = square[r][0] * axis[0] + square[r][1] * axis[1] + square[r][2] * axis[2];
     axis = next;
   }
   const double largest = std::max({std::abs(axis[0]), std::abs(axis[1]), std::abs(axis[2])});
@@ -421,22 +432,23 @@ void OrderAlongAxis(Points& pts) {
     for (double& a : axis) a /= largest;
   }
 
-  // Sorted as 64-bit keys: a double's bits, made to order as integers do,
-  // with the colour's index in the lowest four, so that colours at one place
-  // keep the order of their first pixels.
+  // Each colour's place on the axis, moved past 0 (the colours' places lie
+  // within 3 * 255 of it), sorted as keys with the colour's index, so that
+  // colours at one place keep the order of their first pixels.
+  constexpr double kPastZero = 1024.0;
   std::array<double, kPixels> along{};
-  std::array<std::int64_t, kPixels> key{};
+  std::array<double, kPixels> key{};
   for (int k = 0; k < pts.count; ++k) {
-    along[k] = axis[0] * pts.r[k] + axis[1] * pts.g[k] + axis[2] * pts.b[k];
-    key[k] = (OrderedBits(along[k]) & ~std::int64_t{kPixels - 1}) | k;
+    along[k] = axis[0] * pts.r[k] + axis[1] * pts.g[k] + axis[2] * pts.b[k] + kPastZero;
+    key[k] = Keyed(along[k], k);
   }
   if (pts.count > kPixels / 2) {
-    for (int k = pts.count; k < kPixels; ++k) key[k] = std::numeric_limits<std::int64_t>::max();
+    for (int k = pts.count; k < kPixels; ++k) key[k] = std::numeric_limits<double>::infinity();
     SortSixteen(key);
   } else {
     // Insertion sort: quick for a few values.
     for (int k = 1; k < pts.count; ++k) {
-      const std::int64_t v = key[k];
+      const double v = key[k];
       int m = k;
       for (; m > 0 && key[m - 1] > v; --m) key[m] = key[m - 1];
       key[m] = v;
@@ -445,7 +457,7 @@ void OrderAlongAxis(Points& pts) {
   const auto r = pts.r, g = pts.g, b = pts.b, w = pts.w;
   std::array<int, kPixels> rank{};
   for (int k = 0; k < pts.count; ++k) {
-    const int from = static_cast<int>(key[k] & (kPixels - 1));
+    const int from = NumberOf(key[k]);
     pts.r[k] = r[from];
     pts.g[k] = g[from];
     pts.b[k] = b[from];
@@ -528,21 +540,19 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   std::array<bool, kBounds> kept{};
   kept.fill(true);
   if (pts.count > kMaxGroups) {
-    // The widest gaps between neighbouring colours, found by sorting keys as
-    // the colours were sorted, widest first: the key of the gap before
-    // colour m is the complement of the gap's bits, with 15 - m in the lowest
-    // four so that the lower place comes first among equal gaps.
-    std::array<std::int64_t, kPixels> key{};
-    key.fill(std::numeric_limits<std::int64_t>::max());
-    for (int m = 1; m < pts.count; ++m) {
-      key[m] = ~((OrderedBits(pts.along[m] - pts.along[m - 1]) & ~std::int64_t{kPixels - 1}) | (kPixels - 1 - m));
-    }
+    // The widest gaps between neighbouring colours, found with keys as the
+    // colours were sorted, widest first: the key of the gap before colour m
+    // is the gap with 15 - m in its lowest bits, negated, so that the lower
+    // place comes first among equal gaps.
+    std::array<double, kPixels> key{};
+    key.fill(std::numeric_limits<double>::infinity());
+    for (int m = 1; m < pts.count; ++m) key[m] = -Keyed(pts.along[m] - pts.along[m - 1], kPixels - 1 - m);
     static_assert(kMaxGroups - 1 == 7);
     SelectSevenLeast(key);
     kept.fill(false);
     kept[0] = true;
     kept[pts.count] = true;
-    for (int g = 0; g < kMaxGroups - 1; ++g) kept[kPixels - 1 - (~key[g] & (kPixels - 1))] = true;
+    for (int g = 0; g < kMaxGroups - 1; ++g) kept[kPixels - 1 - NumberOf(key[g])] = true;
   }
   int n = 0;
   float w = 0, r = 0, g = 0, b = 0;  // integers below 2^24, so exact
