@@ -241,6 +241,34 @@ TEST_P(AgainstClusterFit, LowerErrorInAllAndNeverMuchWorseInABlock) {
 INSTANTIATE_TEST_SUITE_P(Kinds, AgainstClusterFit, testing::ValuesIn(Fixture()),
                          [](const auto& info) { return info.param.name; });
 
+TEST(ColourBlock, TwoCloseColoursAtLeastAsWellAsTheBlockOfEither) {
+  // Colours one step apart: the block made for either colour alone, which
+  // may reach it with a middle palette entry, is one the encoder must match.
+  struct Case {
+    std::array<std::uint8_t, 3> a, b;
+    int pixels_of_b;
+  };
+  const std::vector<Case> cases = {
+      {{252, 100, 161}, {252, 101, 161}, 1}, {{252, 100, 161}, {252, 101, 161}, 2},
+      {{4, 42, 91}, {4, 42, 92}, 3},         {{120, 33, 200}, {121, 33, 200}, 8},
+      {{17, 230, 64}, {17, 230, 65}, 13},
+  };
+  for (const Case& c : cases) {
+    Rgb48 px = OneColour(c.a[0], c.a[1], c.a[2]);
+    for (int n = 0; n < c.pixels_of_b; ++n) {
+      const std::size_t at = 3 * static_cast<std::size_t>((5 * n) % 16);  // spread over the block
+      std::copy(c.b.begin(), c.b.end(), px.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    const std::int32_t ours = dxt::ColourBlockError(px.data(), Encode(px).data());
+    for (const auto& alone : {c.a, c.b}) {
+      const Block block = Encode(OneColour(alone[0], alone[1], alone[2]));
+      EXPECT_LE(ours, dxt::ColourBlockError(px.data(), block.data()))
+          << int{c.a[0]} << "," << int{c.a[1]} << "," << int{c.a[2]} << " with " << c.pixels_of_b << " of "
+          << int{c.b[0]} << "," << int{c.b[1]} << "," << int{c.b[2]};
+    }
+  }
+}
+
 TEST(ColourBlock, SameBlockEveryTime) {
   for (const Rgb48& px : AllBlocks()) ASSERT_EQ(Encode(px), Encode(px));
 }

@@ -293,9 +293,10 @@ const OneColourTable& Table6() {
   return t;
 }
 
-// The best fit of a block whose pixels are all of one colour.
-Fit FitOneColour(const Points& pts) {
-  const std::array<int, 3> c = {static_cast<int>(pts.r[0]), static_cast<int>(pts.g[0]), static_cast<int>(pts.b[0])};
+// The best fit of a block whose pixels are all of colour `k` (the only one
+// unless the block is nearly of one colour), and its error for them all.
+Fit FitOneColour(const Points& pts, int k = 0) {
+  const std::array<int, 3> c = {static_cast<int>(pts.r[k]), static_cast<int>(pts.g[k]), static_cast<int>(pts.b[k])};
   const std::array<const OneColourTable*, 3> tables = {&Table5(), &Table6(), &Table5()};
   int alone = 0;
   int third = 0;
@@ -793,7 +794,7 @@ Split SearchSplits(SearchTables& t) {
   return avx2 && g_avx2_allowed ? SearchSplitsAvx2(t) : SearchSplitsPlain(t);
 }
 
-// Blocks of at most this many colours also try the fit of one colour.
+// Blocks of at most this many colours also try the fit of each colour alone.
 constexpr int kNearlyOneColour = 2;
 
 Fit FitSeveralColours(Points& pts) {
@@ -822,9 +823,9 @@ Fit FitSeveralColours(Points& pts) {
   // A block of nearly one colour may be matched better by one palette entry
   // than by any split: the least-squares endpoints of two close colours
   // round to the same grid value, where a middle entry lies between values.
-  if (fit.error > 0 && pts.count <= kNearlyOneColour) {
-    const Fit one = FitOneColour(pts);
-    if (one.error < fit.error) return one;
+  for (int k = 0; k < pts.count && pts.count <= kNearlyOneColour && fit.error > 0; ++k) {
+    const Fit one = FitOneColour(pts, k);
+    if (one.error < fit.error) fit = one;
   }
   return fit;
 }
