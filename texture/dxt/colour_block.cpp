@@ -101,6 +101,14 @@ struct Fit {
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef std::int32_t Ints4 __attribute__((vector_size(16)));
 
+// Colours q to q + 3 of `pts`, as four lanes of each channel and weight.
+void LoadLanes(const Points& pts, int q, Floats4& r, Floats4& g, Floats4& b, Floats4& w) {
+  std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
+  std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
+  std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
+  std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+}
+
 // Each colour takes its nearest palette entry (the lower index on a tie),
 // four colours at a time. Squared distances and their weighted sum stay below
 // 2^24, so in floats they are exact.
@@ -114,10 +122,7 @@ Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
   Floats4 total = {};
   for (int q = 0; q < pts.count; q += 4) {
     Floats4 r, g, b, w;
-    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
-    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
-    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
-    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    LoadLanes(pts, q, r, g, b, w);
     Floats4 best = {};
     Ints4 index = {};
     for (int i = 0; i < 4; ++i) {
@@ -206,10 +211,7 @@ Moments MomentsOf(const Points& pts, const std::array<int, kPixels>& index) {
     Ints4 i, a3;
     Floats4 r, g, b, w;
     std::memcpy(&i, index.data() + q, sizeof(Ints4));
-    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
-    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
-    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
-    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    LoadLanes(pts, q, r, g, b, w);
     a3 = i == 0 ? 3 : i == 1 ? 0 : 4 - i;  // entries 0, 1, 2, 3
     const Floats4 a = __builtin_convertvector(a3, Floats4);
     const Floats4 wa = w * a;
@@ -381,10 +383,7 @@ void OrderAlongAxis(Points& pts) {
   Floats4 sr = {}, sg = {}, sb = {}, rr = {}, rg = {}, rb = {}, gg = {}, gb = {}, bb = {};
   for (int q = 0; q < pts.count; q += 4) {
     Floats4 r, g, b, w;
-    std::memcpy(&r, pts.r.data() + q, sizeof(Floats4));
-    std::memcpy(&g, pts.g.data() + q, sizeof(Floats4));
-    std::memcpy(&b, pts.b.data() + q, sizeof(Floats4));
-    std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
+    LoadLanes(pts, q, r, g, b, w);
     const Floats4 wr = w * r, wg = w * g, wb = w * b;
     sr += wr;
     sg += wg;
