@@ -3,10 +3,10 @@
 #include <squish.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench/psnr.h"
 #include "texture/texture_state.h"
 
 namespace bench {
@@ -14,19 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
-
-// PSNR in dB of `rgba` (r, g, b, a per pixel) against `bgrx` (b, g, r, x).
-double Psnr(const Bytes& bgrx, const Bytes& rgba) {
-  double sum = 0;
-  for (std::size_t i = 0; i < bgrx.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double e = static_cast<double>(rgba[i + c]) - bgrx[i + 2 - c];
-      sum += e * e;
-    }
-  }
-  const double mse = sum / (3.0 * static_cast<double>(bgrx.size() / 4));
-  return mse == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 struct ClusterFit {
   double db = 0;

@@ -13,14 +13,7 @@ set -euo pipefail
 probe=$1
 holds=(1 115 229)
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "${PROBE_PID:-}" ] && kill "$PROBE_PID" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_programs() { [ -n "${PROBE_PID:-}" ] && kill "$PROBE_PID" 2>/dev/null || true; }
 
 # shellcheck source=x_server.sh
 . "$(dirname "$0")/x_server.sh"

@@ -24,15 +24,8 @@ close_x=801; close_y=15
 texture_size=1398320                        # 1024 x 1024, DXT5, full chain
 header_start=56544600070000000100000040000000  # "VTF\0", 7.1, header of 64 bytes
 
-work=$(mktemp -d)
-xvfb_pid=
 app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_programs() { [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true; }
 
 # shellcheck source=x_server.sh
 . "$(dirname "$0")/x_server.sh"

@@ -1,8 +1,18 @@
-# Sourced by the end-to-end scripts: failing with a message, waiting for a
-# condition, and an X server (Xvfb) of their own on a free display.
+# Sourced by the end-to-end scripts: a temporary folder `work`, failing with
+# a message, waiting for a condition, and an X server (Xvfb) of their own on
+# a free display.
 #
-# The sourcing script sets `work` (a temporary folder) and `xvfb_pid=` first
-# and kills "$xvfb_pid" when it ends.
+# When the script ends, its own stop_programs (if it defines one) runs first,
+# then the X server is stopped and `work` removed.
+
+work=$(mktemp -d)
+xvfb_pid=
+end_of_test() {
+  if declare -F stop_programs >/dev/null; then stop_programs; fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap end_of_test EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

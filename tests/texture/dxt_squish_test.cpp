@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/psnr.h"
 #include "bench/sample_picture.h"
 #include "platform/parallel.h"
 
@@ -330,17 +331,6 @@ Bytes Detailed(int width, int height, std::uint8_t alpha) {
   });
 }
 
-double Psnr(const Bytes& bgrx, const Bytes& rgba) {
-  double sum = 0;
-  for (std::size_t i = 0; i < bgrx.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double e = static_cast<double>(rgba[i + c]) - bgrx[i + 2 - c];
-      sum += e * e;
-    }
-  }
-  return 10.0 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(bgrx.size() / 4) / sum);
-}
-
 struct FormatCase {
   std::string name;
   int format;
@@ -386,7 +376,7 @@ TEST_P(BestFit, ColoursCloserThanClusterFit) {
     Bytes theirs(ours.size());
     ASSERT_EQ(c.compress(px.data(), w, h, ours.data(), dxt::kDxtBestFit), dxt::kDxtOk);
     squish::CompressImage(rgba.data(), w, h, theirs.data(), c.format | squish::kColourClusterFit);
-    EXPECT_GT(Psnr(px, Decode(ours, w, h, c.format)), Psnr(px, Decode(theirs, w, h, c.format)));
+    EXPECT_GT(bench::Psnr(px, Decode(ours, w, h, c.format)), bench::Psnr(px, Decode(theirs, w, h, c.format)));
   }
 }
 
