@@ -10,8 +10,9 @@
 //
 // --threads N: the threads the build uses (default: every core).
 // --busy: first builds each picture on one thread with the machine quiet,
-// then again on N threads while as many busy processes as this process has
-// CPUs spin, and prints the two side by side.
+// then, while as many busy processes as this process has CPUs spin, on one
+// thread and on N threads (in turns, either first), and prints the three
+// side by side.
 // --sizes: the texture sizes, in this order.
 #include <QApplication>
 #include <QByteArray>
@@ -86,6 +87,14 @@ QByteArray HeldTextureBytes() {
   return bytes;
 }
 
+// One timed build of `src` on a fresh work surface.
+platform::Status TimedBuildOnNewSurface(const platform::PictureSurface& src, const QString& path,
+                                        bench::TimedBuild& result) {
+  platform::PictureSurface work;
+  bench::MakePlain(work, 1, 1);
+  return bench::RunTimedBuild(src, work, path, result);
+}
+
 bool Fail(const platform::Status& status) {
   std::fprintf(stderr, "%s\n", qPrintable(status.message()));
   return false;
@@ -103,22 +112,37 @@ bool RunPicture(const QString& name, const QImage& picture, const bench::Setting
     src.PaintPicture(picture, 0, 0, static_cast<float>(side), static_cast<float>(side));
     const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
 
-    QByteArray quietBytes;
-    if (load.Count() > 0) {
+    if (load.Count() == 0) {
+      if (auto s = TimedBuildOnNewSurface(src, path, run.build); !s.ok()) return Fail(s);
+    } else {
+      // One thread with the machine quiet; then, under the load, one thread
+      // and every thread. A build gets less of the processor the longer the
+      // load has run, so the two loaded builds take turns at going first.
       platform::SetWorkerCount(1);
-      platform::PictureSurface work;
-      bench::MakePlain(work, 1, 1);
-      if (auto s = bench::RunTimedBuild(src, work, path, run.quiet); !s.ok()) return Fail(s);
-      quietBytes = HeldTextureBytes();
-      platform::SetWorkerCount(settings.threads);
+      if (auto s = TimedBuildOnNewSurface(src, path, run.quiet); !s.ok()) return Fail(s);
+      const QByteArray quietBytes = HeldTextureBytes();
+      struct Loaded {
+        int threads;
+        bench::TimedBuild* result;
+        QByteArray bytes;
+      };
+      Loaded loaded[] = {{1, &run.loadedOneThread, {}}, {settings.threads, &run.build, {}}};
+      if (runs.size() % 2 == 1) std::swap(loaded[0], loaded[1]);
       load.Resume();
+      for (Loaded& l : loaded) {
+        platform::SetWorkerCount(l.threads);
+        const platform::Status built = TimedBuildOnNewSurface(src, path, *l.result);
+        if (!built.ok()) {
+          load.Pause();
+          platform::SetWorkerCount(settings.threads);
+          return Fail(built);
+        }
+        l.bytes = HeldTextureBytes();
+      }
+      load.Pause();
+      platform::SetWorkerCount(settings.threads);
+      run.sameBytes = !quietBytes.isEmpty() && loaded[0].bytes == quietBytes && loaded[1].bytes == quietBytes;
     }
-    platform::PictureSurface work;
-    bench::MakePlain(work, 1, 1);
-    const platform::Status built = bench::RunTimedBuild(src, work, path, run.build);
-    load.Pause();
-    if (!built.ok()) return Fail(built);
-    if (load.Count() > 0) run.sameBytes = !quietBytes.isEmpty() && quietBytes == HeldTextureBytes();
 
     run.quality = bench::MeasureTopLevel();
     bench::PrintRow(run, nameWidth);

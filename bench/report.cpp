@@ -87,51 +87,75 @@ void PrintPsnrAgainstClusterFit(const Runs& runs, int side) {
 
 const TimedBuild& Loaded(const PictureRun& r) { return r.build; }
 const TimedBuild& Quiet(const PictureRun& r) { return r.quiet; }
+const TimedBuild& LoadedOneThread(const PictureRun& r) { return r.loadedOneThread; }
+
+// A phase's time, or the build + write total for p = kPhaseCount.
+double PhaseOrTotal(const TimedBuild& b, int p) {
+  return p < kPhaseCount ? b.phaseMs[static_cast<std::size_t>(p)] : b.totalMs;
+}
+
+// The build under the load on every thread against one build on one thread.
+struct Baseline {
+  const char* name;
+  const TimedBuild& (*build)(const PictureRun&);
+};
+
+const Baseline kBaselines[] = {
+    {"1 thread, quiet", Quiet},
+    {"1 thread, loaded", LoadedOneThread},
+};
 
 void PrintBusyComparison(const Settings& settings, const std::vector<PictureRun>& runs, int nameWidth) {
-  std::printf("\nBusy machine: %d busy processes. Each build first on 1 thread with the machine quiet (1 thr),\n"
-              "then on %d threads under the load (busy); ms.\n",
-              settings.busyProcesses, settings.threads);
+  std::printf("\nBusy machine: %d busy processes. Each build on 1 thread with the machine quiet (quiet),\n"
+              "then under the load on 1 thread (1 thr) and on %d threads (%d thr), in turns either first; ms.\n",
+              settings.busyProcesses, settings.threads, settings.threads);
+  char many[16];
+  std::snprintf(many, sizeof many, "%d thr", settings.threads);
   std::printf("%-*s %4s", nameWidth, "picture", "size");
-  for (int p = 0; p < kPhaseCount; ++p) std::printf(" | %-15s", PhaseName(p));
-  std::printf(" | %-15s | same bytes\n", "build + write");
+  for (int p = 0; p < kPhaseCount; ++p) std::printf(" | %-20s", PhaseName(p));
+  std::printf(" | %-20s | same bytes\n", "build + write");
   std::printf("%-*s %4s", nameWidth, "", "");
-  for (int p = 0; p <= kPhaseCount; ++p) std::printf(" | %7s %7s", "1 thr", "busy");
+  for (int p = 0; p <= kPhaseCount; ++p) std::printf(" | %6s %6s %6s", "quiet", "1 thr", many);
   std::printf(" |\n");
   for (const PictureRun& r : runs) {
     std::printf("%-*s %4d", nameWidth, qPrintable(r.name), r.side);
-    for (std::size_t p = 0; p < kPhaseCount; ++p) std::printf(" | %7.1f %7.1f", r.quiet.phaseMs[p], r.build.phaseMs[p]);
-    std::printf(" | %7.1f %7.1f | %s\n", r.quiet.totalMs, r.build.totalMs, r.sameBytes ? "yes" : "NO");
+    for (int p = 0; p <= kPhaseCount; ++p) {
+      std::printf(" | %6.1f %6.1f %6.1f", PhaseOrTotal(r.quiet, p), PhaseOrTotal(r.loadedOneThread, p),
+                  PhaseOrTotal(r.build, p));
+    }
+    std::printf(" | %s\n", r.sameBytes ? "yes" : "NO");
   }
 
-  std::printf("\nMeans, and the worst ratio busy / 1 thr over the pictures:\n");
-  std::printf("%4s  %-13s %9s %9s  %s\n", "size", "phase", "1 thr", "busy", "worst busy / 1 thr");
-  int slower = 0;
-  int steps = 0;
-  int same = 0;
-  for (const PictureRun& r : runs) {
-    for (std::size_t p = 0; p < kPhaseCount; ++p) {
-      ++steps;
-      if (r.build.phaseMs[p] > r.quiet.phaseMs[p]) ++slower;
+  for (const Baseline& base : kBaselines) {
+    std::printf("\nUnder the load on %d threads against %s: means, and the worst ratio over the pictures:\n",
+                settings.threads, base.name);
+    std::printf("%4s  %-13s %9s %9s  %s\n", "size", "phase", "1 thread", many, "worst ratio");
+    for (const int side : settings.sizes) {
+      const Runs of = OfSize(runs, side);
+      for (int p = 0; p <= kPhaseCount; ++p) {
+        const auto ratio = [&](const PictureRun& r) {
+          return PhaseOrTotal(r.build, p) / std::max(PhaseOrTotal(base.build(r), p), 1e-3);
+        };
+        const PictureRun* worst = Largest(of, ratio);
+        std::printf("%4d  %-13s %9.1f %9.1f  %5.2f (%s)\n", side, p < kPhaseCount ? PhaseName(p) : "build + write",
+                    Mean(of, [&](const PictureRun& r) { return PhaseOrTotal(base.build(r), p); }),
+                    Mean(of, [&](const PictureRun& r) { return PhaseOrTotal(r.build, p); }), ratio(*worst),
+                    qPrintable(worst->name));
+      }
     }
-    if (r.sameBytes) ++same;
-  }
-  for (const int side : settings.sizes) {
-    const Runs of = OfSize(runs, side);
-    for (int p = 0; p <= kPhaseCount; ++p) {
-      const auto pick = [p](const TimedBuild& b) {
-        return p < kPhaseCount ? b.phaseMs[static_cast<std::size_t>(p)] : b.totalMs;
-      };
-      const auto ratio = [&](const PictureRun& r) { return pick(r.build) / std::max(pick(r.quiet), 1e-3); };
-      const PictureRun* worst = Largest(of, ratio);
-      std::printf("%4d  %-13s %9.1f %9.1f  %5.2f (%s)\n", side, p < kPhaseCount ? PhaseName(p) : "build + write",
-                  Mean(of, [&](const PictureRun& r) { return pick(r.quiet); }),
-                  Mean(of, [&](const PictureRun& r) { return pick(r.build); }), ratio(*worst),
-                  qPrintable(worst->name));
+    int slower = 0;
+    int steps = 0;
+    for (const PictureRun& r : runs) {
+      for (int p = 0; p < kPhaseCount; ++p) {
+        ++steps;
+        if (PhaseOrTotal(r.build, p) > PhaseOrTotal(base.build(r), p)) ++slower;
+      }
     }
+    std::printf("Steps slower on %d threads under the load than on %s: %d of %d.\n", settings.threads, base.name,
+                slower, steps);
   }
-  std::printf("Steps slower under the load than on 1 thread: %d of %d.\n", slower, steps);
-  std::printf("Same file on 1 thread and on %d threads: %d of %zu builds.\n", settings.threads, same, runs.size());
+  const auto same = std::count_if(runs.begin(), runs.end(), [](const PictureRun& r) { return r.sameBytes; });
+  std::printf("Same file from all three builds: %td of %zu pictures and sizes.\n", same, runs.size());
 }
 
 }  // namespace
@@ -179,10 +203,14 @@ void PrintSummary(const Settings& settings, const std::vector<PictureRun>& runs,
     PrintMeans(OfSize(runs, side), Loaded, true);
   }
   if (settings.busyProcesses > 0) {
-    std::printf("Means of the builds on 1 thread, machine quiet:\n");
+    std::printf("Means of the builds on 1 thread, machine quiet, then under the load:\n");
     for (const int side : settings.sizes) {
-      std::printf("%-*s %4d", nameWidth, "mean, 1 thr", side);
+      std::printf("%-*s %4d", nameWidth, "mean, 1 thr quiet", side);
       PrintMeans(OfSize(runs, side), Quiet, false);
+    }
+    for (const int side : settings.sizes) {
+      std::printf("%-*s %4d", nameWidth, "mean, 1 thr loaded", side);
+      PrintMeans(OfSize(runs, side), LoadedOneThread, false);
     }
   }
 

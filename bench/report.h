@@ -24,9 +24,10 @@ struct PictureRun {
   int side = 0;
   TimedBuild build;  // on `threads` threads (under the load in busy mode)
   TopLevelQuality quality;
-  // Busy mode: the same build on one thread on the quiet machine first, and
-  // whether both builds gave the same file.
+  // Busy mode: the same build on one thread on the quiet machine first, then
+  // on one thread under the load, and whether all of them gave the same file.
   TimedBuild quiet;
+  TimedBuild loadedOneThread;
   bool sameBytes = false;
 };
 
@@ -34,8 +35,8 @@ void PrintIntroduction(const Settings& settings, int pictures);
 void PrintRowHeader(int nameWidth);
 void PrintRow(const PictureRun& run, int nameWidth);
 // The means, the 1024 to 2048 ratio, the slowest picture and the PSNR
-// against cluster fit; in busy mode also the quiet and loaded builds side by
-// side.
+// against cluster fit; in busy mode also the builds on one thread (quiet and
+// loaded) beside the loaded build on every thread.
 void PrintSummary(const Settings& settings, const std::vector<PictureRun>& runs, int nameWidth);
 
 }  // namespace bench

@@ -2,14 +2,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/processor_load.h"
+
 namespace platform {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// On a busy machine a woken thread can wait for a processor as long as the
+// scheduler lets another program run (milliseconds), and the step then waits
+// for it. So when fewer processors are free than a step could use, the
+// calling thread starts alone and wakes the other helpers only once the step
+// shows that it has at least this much work left.
+constexpr Clock::duration kWorthWaitingFor = std::chrono::milliseconds(4);
 
 int MachineThreads() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -38,7 +51,12 @@ class Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-  void Run(std::int64_t count, const std::function<void(std::int64_t, int)>& body) {
+  // Runs the step with `free` helpers woken at once and the others only if
+  // the step proves long.
+  void Run(std::int64_t count, const std::function<void(std::int64_t, int)>& body, int free) {
+    // No more helpers than there are indexes beside the caller's first.
+    const int helpers = static_cast<int>(std::min<std::int64_t>(count - 1, static_cast<std::int64_t>(threads_.size())));
+    const int atOnce = std::clamp(free, 0, helpers);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       body_ = &body;
@@ -46,12 +64,14 @@ class Pool {
       next_.store(0, std::memory_order_relaxed);
       open_ = true;
       ++generation_;
-      // No more helpers than there are indexes beside the caller's first.
-      wanted_ = static_cast<int>(std::min<std::int64_t>(count - 1, static_cast<std::int64_t>(threads_.size())));
+      wanted_ = atOnce;
       taken_ = 0;
     }
-    for (int i = 0; i < wanted_; ++i) wake_.notify_one();
+    for (int i = 0; i < atOnce; ++i) wake_.notify_one();
+    t_inside_step = true;
+    if (atOnce < helpers) DrainUntilWorthWaking(helpers);
     Drain(0);
+    t_inside_step = false;
     std::unique_lock<std::mutex> lock(mutex_);
     open_ = false;  // a worker that wakes from now on finds nothing to join
     done_.wait(lock, [this] { return joined_ == 0; });
@@ -61,13 +81,32 @@ class Pool {
  private:
   // Takes indexes until none is left.
   void Drain(int worker) {
-    t_inside_step = true;
     for (;;) {
       const std::int64_t i = next_.fetch_add(1, std::memory_order_relaxed);
       if (i >= count_) break;
       (*body_)(i, worker);
     }
-    t_inside_step = false;
+  }
+
+  // The caller takes indexes alone until the time they took, projected over
+  // the indexes left, comes to kWorthWaitingFor; then wakes every helper
+  // the step can use.
+  void DrainUntilWorthWaking(int helpers) {
+    const Clock::time_point start = Clock::now();
+    for (std::int64_t done = 1;; ++done) {
+      const std::int64_t i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count_) return;
+      (*body_)(i, 0);
+      const std::int64_t left = count_ - std::min(count_, next_.load(std::memory_order_relaxed));
+      if (left > 0 && (Clock::now() - start) * left >= kWorthWaitingFor * done) break;
+    }
+    int more = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      more = helpers - wanted_;
+      wanted_ = helpers;
+    }
+    for (int i = 0; i < more; ++i) wake_.notify_one();
   }
 
   void Work(int worker) {
@@ -80,7 +119,9 @@ class Pool {
       ++taken_;
       ++joined_;
       lock.unlock();
+      t_inside_step = true;
       Drain(worker);
+      t_inside_step = false;
       lock.lock();
       if (--joined_ == 0) done_.notify_one();
     }
@@ -106,6 +147,7 @@ std::mutex g_settings;
 int g_worker_count = 0;  // 0: not set, the machine's count
 std::unique_ptr<Pool> g_pool;
 int g_pool_threads = 0;
+std::optional<int> g_free_for_tests;
 
 // Only one step at a time uses the pool.
 std::mutex g_step;
@@ -122,6 +164,11 @@ void SetWorkerCount(int count) {
   g_worker_count = std::max(1, count);
 }
 
+void SetFreeProcessorsForTests(std::optional<int> free) {
+  std::lock_guard<std::mutex> lock(g_settings);
+  g_free_for_tests = free;
+}
+
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)>& body) {
   if (count < 1) return;
   const int threads = WorkerCount();
@@ -134,6 +181,7 @@ void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)
     return;
   }
   Pool* pool = nullptr;
+  std::optional<int> free;
   {
     std::lock_guard<std::mutex> lock(g_settings);
     if (g_pool == nullptr || g_pool_threads != threads) {
@@ -142,8 +190,10 @@ void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)
       g_pool_threads = threads;
     }
     pool = g_pool.get();
+    free = g_free_for_tests;
   }
-  pool->Run(count, body);
+  if (!free) free = FreeProcessors();
+  pool->Run(count, body, free.value_or(threads - 1));
 }
 
 }  // namespace platform

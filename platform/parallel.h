@@ -8,6 +8,12 @@
 // step on a machine that is busy with other programs gets its fair share of
 // the cores and no less.
 //
+// A step wakes at once only as many worker threads as the machine has free
+// processors. On a busy machine a woken thread can wait milliseconds for a
+// processor, and the step for it; so there the calling thread starts alone
+// and wakes the others only once the step shows that it is long enough to
+// gain from them.
+//
 // Which thread runs an index is not fixed, so a step gives the same result
 // at any thread count only when each index writes its own part of the
 // output; that is up to the caller.
@@ -18,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -29,6 +36,10 @@ int WorkerCount();
 // every step on the calling thread). For tests and the benchmark; not to be
 // called while a step runs.
 void SetWorkerCount(int count);
+
+// For tests: the free processors that later steps see, in place of the
+// kernel's count (empty: the kernel's count again).
+void SetFreeProcessorsForTests(std::optional<int> free);
 
 // Calls body(index, worker) once for every index in [0, count), spread over
 // the threads; `worker` (0 to WorkerCount() - 1) names the thread that runs

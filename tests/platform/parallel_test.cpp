@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -12,10 +14,13 @@
 
 namespace {
 
-// Restores the machine's thread count when a test ends.
+// Restores the machine's thread count and load when a test ends.
 class ParallelFor : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetWorkerCount(std::thread::hardware_concurrency()); }
+  void TearDown() override {
+    platform::SetWorkerCount(std::thread::hardware_concurrency());
+    platform::SetFreeProcessorsForTests(std::nullopt);
+  }
 };
 
 TEST_F(ParallelFor, CallsEveryIndexOnceWithAWorkerInRange) {
@@ -72,6 +77,58 @@ TEST_F(ParallelFor, NestedAndConcurrentStepsComplete) {
   nested();
   other.join();
   EXPECT_EQ(sum, 2 * (199 * 200 / 2));
+}
+
+// A few microseconds of work per call.
+void Work(int rounds) {
+  volatile std::uint32_t x = 1;
+  for (int i = 0; i < rounds; ++i) x = x * 1664525u + 1013904223u;
+}
+
+// With no processor free, a short step stays on the calling thread, so that
+// it never waits for a thread the scheduler keeps off the processors; a long
+// step still gets the other threads.
+TEST_F(ParallelFor, BusyMachineWakesThreadsOnlyForLongSteps) {
+  platform::SetWorkerCount(4);
+  platform::SetFreeProcessorsForTests(0);
+  const auto caller = std::this_thread::get_id();
+  std::mutex m;
+  // A short step lasts a fraction of a millisecond; should the caller be preempted in one,
+  // that step may rightly look long, so most, not all, must stay alone.
+  int alone = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::set<std::thread::id> threads;
+    platform::ParallelFor(100, [&](std::int64_t, int) {
+      Work(2000);
+      std::lock_guard<std::mutex> lock(m);
+      threads.insert(std::this_thread::get_id());
+    });
+    if (threads == std::set<std::thread::id>{caller}) ++alone;
+  }
+  EXPECT_GE(alone, 15);
+
+  std::set<int> workers;
+  platform::ParallelFor(64, [&](std::int64_t, int worker) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> lock(m);
+    workers.insert(worker);
+  });
+  EXPECT_GT(workers.size(), 1u);
+}
+
+// With one processor free, a short step uses the caller and at most one
+// other thread.
+TEST_F(ParallelFor, PartlyBusyMachineWakesAsManyThreadsAsProcessorsAreFree) {
+  platform::SetWorkerCount(8);
+  platform::SetFreeProcessorsForTests(1);
+  std::mutex m;
+  std::set<std::thread::id> threads;
+  platform::ParallelFor(8, [&](std::int64_t, int) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::lock_guard<std::mutex> lock(m);
+    threads.insert(std::this_thread::get_id());
+  });
+  EXPECT_LE(threads.size(), 2u);
 }
 
 double CpuSeconds() {
