@@ -101,7 +101,7 @@ bool Fail(const platform::Status& status) {
 }
 
 // Builds `picture` at every size, and prints a line per size.
-bool RunPicture(const QString& name, const QImage& picture, const bench::Settings& settings,
+bool RunPicture(const QString& name, const QImage& picture, int pictureIndex, const bench::Settings& settings,
                 bench::BusyLoad& load, int nameWidth, std::vector<bench::PictureRun>& runs) {
   for (const int side : settings.sizes) {
     bench::PictureRun run;
@@ -116,8 +116,9 @@ bool RunPicture(const QString& name, const QImage& picture, const bench::Setting
       if (auto s = TimedBuildOnNewSurface(src, path, run.build); !s.ok()) return Fail(s);
     } else {
       // One thread with the machine quiet; then, under the load, one thread
-      // and every thread. A build gets less of the processor the longer the
-      // load has run, so the two loaded builds take turns at going first.
+      // and every thread. Each loaded build starts with the load in its
+      // steady state, and from one picture to the next the two take turns
+      // at going first, so that neither always meets the same moment.
       platform::SetWorkerCount(1);
       if (auto s = TimedBuildOnNewSurface(src, path, run.quiet); !s.ok()) return Fail(s);
       const QByteArray quietBytes = HeldTextureBytes();
@@ -127,19 +128,18 @@ bool RunPicture(const QString& name, const QImage& picture, const bench::Setting
         QByteArray bytes;
       };
       Loaded loaded[] = {{1, &run.loadedOneThread, {}}, {settings.threads, &run.build, {}}};
-      if (runs.size() % 2 == 1) std::swap(loaded[0], loaded[1]);
-      load.Resume();
+      if (pictureIndex % 2 == 1) std::swap(loaded[0], loaded[1]);
       for (Loaded& l : loaded) {
         platform::SetWorkerCount(l.threads);
+        load.Resume();
         const platform::Status built = TimedBuildOnNewSurface(src, path, *l.result);
+        load.Pause();
         if (!built.ok()) {
-          load.Pause();
           platform::SetWorkerCount(settings.threads);
           return Fail(built);
         }
         l.bytes = HeldTextureBytes();
       }
-      load.Pause();
       platform::SetWorkerCount(settings.threads);
       run.sameBytes = !quietBytes.isEmpty() && loaded[0].bytes == quietBytes && loaded[1].bytes == quietBytes;
     }
@@ -212,12 +212,13 @@ int main(int argc, char** argv) {
   std::vector<bench::PictureRun> runs;
   if (files.isEmpty()) {
     const QImage sample = orvanel::MakeSamplePicture(kSampleWidth, kSampleHeight);
-    if (!RunPicture(QStringLiteral("generated %1x%2").arg(kSampleWidth).arg(kSampleHeight), sample, settings,
-                    load, nameWidth, runs)) {
+    if (!RunPicture(QStringLiteral("generated %1x%2").arg(kSampleWidth).arg(kSampleHeight), sample, 0,
+                    settings, load, nameWidth, runs)) {
       return 1;
     }
   }
-  for (const QString& file : files) {
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString& file = files[i];
     QImage picture;
     if (const platform::Status loaded = bench::LoadPicture(file, picture); !loaded.ok()) {
       Fail(loaded);
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     }
     const QString name =
         QStringLiteral("%1 %2x%3").arg(QFileInfo(file).fileName()).arg(picture.width()).arg(picture.height());
-    if (!RunPicture(name, picture, settings, load, nameWidth, runs)) return 1;
+    if (!RunPicture(name, picture, static_cast<int>(i), settings, load, nameWidth, runs)) return 1;
   }
   bench::PrintSummary(settings, runs, nameWidth);
   return 0;

@@ -1,5 +1,8 @@
 #include "bench/busy_load.h"
 
+#include <chrono>
+#include <thread>
+
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,6 +13,14 @@
 #include <cstring>
 
 namespace bench {
+namespace {
+
+// A build under the load is timed only once the children have spun this
+// long: just after they resume, the scheduler still treats them as having
+// slept and the build meets a lighter load than later on.
+constexpr std::chrono::milliseconds kSettle{200};
+
+}  // namespace
 namespace {
 
 // The child: dies with its parent, then spins until killed.
@@ -44,6 +55,7 @@ bool BusyLoad::Start(int count, QString& error) {
 void BusyLoad::Resume() {
   running_ = true;
   for (const pid_t child : children_) kill(child, SIGCONT);
+  std::this_thread::sleep_for(kSettle);
 }
 
 void BusyLoad::Pause() {

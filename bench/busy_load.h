@@ -25,7 +25,7 @@ class BusyLoad {
   // started (those already started are killed).
   bool Start(int count, QString& error);
 
-  // Lets the children spin.
+  // Lets the children spin, and returns once they have spun for a while.
   void Resume();
   // Stops the children and waits until every one has stopped (nothing when
   // they are paused already).

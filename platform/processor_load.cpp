@@ -16,6 +16,13 @@ int LoadavgFile() {
   return fd;
 }
 
+// Counted once: asking costs a read of /sys each time, and processors are
+// seldom taken on or off line while a program runs.
+long OnlineProcessors() {
+  static const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online;
+}
+
 }  // namespace
 
 std::optional<int> RunnableThreadsFromLoadavg(std::string_view line) {
@@ -41,7 +48,7 @@ std::optional<int> FreeProcessors() {
   const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
   if (n <= 0) return std::nullopt;
   const std::optional<int> runnable = RunnableThreadsFromLoadavg(std::string_view(text, static_cast<std::size_t>(n)));
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  const long online = OnlineProcessors();
   if (!runnable || online < 1) return std::nullopt;
   return static_cast<int>(std::max<long>(0, online - *runnable));
 }
