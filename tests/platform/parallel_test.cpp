@@ -79,10 +79,15 @@ TEST_F(ParallelFor, NestedAndConcurrentStepsComplete) {
   EXPECT_EQ(sum, 2 * (199 * 200 / 2));
 }
 
-// A few microseconds of work per call.
-void Work(int rounds) {
-  volatile std::uint32_t x = 1;
-  for (int i = 0; i < rounds; ++i) x = x * 1664525u + 1013904223u;
+// About `rounds` nanoseconds of work in registers only, so that sanitizers
+// do not slow it.
+std::uint32_t Work(int rounds) {
+  std::uint32_t x = 1;
+  for (int i = 0; i < rounds; ++i) {
+    x = x * 1664525u + 1013904223u;
+    asm volatile("" : "+r"(x));
+  }
+  return x;
 }
 
 // With no processor free, a short step stays on the calling thread, so that
@@ -93,13 +98,14 @@ TEST_F(ParallelFor, BusyMachineWakesThreadsOnlyForLongSteps) {
   platform::SetFreeProcessorsForTests(0);
   const auto caller = std::this_thread::get_id();
   std::mutex m;
-  // A short step lasts a fraction of a millisecond; should the caller be preempted in one,
-  // that step may rightly look long, so most, not all, must stay alone.
+  // A short step lasts a fraction of a millisecond; should the caller be
+  // preempted in one, that step may rightly look long, so most, not all,
+  // must stay alone.
   int alone = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     std::set<std::thread::id> threads;
     platform::ParallelFor(100, [&](std::int64_t, int) {
-      Work(2000);
+      Work(1000);
       std::lock_guard<std::mutex> lock(m);
       threads.insert(std::this_thread::get_id());
     });
@@ -117,18 +123,22 @@ TEST_F(ParallelFor, BusyMachineWakesThreadsOnlyForLongSteps) {
 }
 
 // With one processor free, a short step uses the caller and at most one
-// other thread.
+// other thread (again in most of the attempts, for the same reason).
 TEST_F(ParallelFor, PartlyBusyMachineWakesAsManyThreadsAsProcessorsAreFree) {
   platform::SetWorkerCount(8);
   platform::SetFreeProcessorsForTests(1);
   std::mutex m;
-  std::set<std::thread::id> threads;
-  platform::ParallelFor(8, [&](std::int64_t, int) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    std::lock_guard<std::mutex> lock(m);
-    threads.insert(std::this_thread::get_id());
-  });
-  EXPECT_LE(threads.size(), 2u);
+  int withinTwo = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::set<std::thread::id> threads;
+    platform::ParallelFor(8, [&](std::int64_t, int) {
+      Work(50000);
+      std::lock_guard<std::mutex> lock(m);
+      threads.insert(std::this_thread::get_id());
+    });
+    if (threads.size() <= 2) ++withinTwo;
+  }
+  EXPECT_GE(withinTwo, 15);
 }
 
 double CpuSeconds() {
