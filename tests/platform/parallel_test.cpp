@@ -52,17 +52,45 @@ TEST_F(ParallelFor, OneThreadRunsEverythingOnTheCaller) {
   EXPECT_EQ(seen, std::set<std::thread::id>{caller});
 }
 
-TEST_F(ParallelFor, SpreadsOverSeveralThreads) {
-  platform::SetWorkerCount(4);
+// About `rounds` nanoseconds of work in registers only, so that sanitizers
+// do not slow it.
+std::uint32_t Work(int rounds) {
+  std::uint32_t x = 1;
+  for (int i = 0; i < rounds; ++i) {
+    x = x * 1664525u + 1013904223u;
+    asm volatile("" : "+r"(x));
+  }
+  return x;
+}
+
+// The threads that ran a step of `count` calls of `rounds` of work each.
+std::set<std::thread::id> ThreadsOfStep(std::int64_t count, int rounds) {
+  std::mutex m;
+  std::set<std::thread::id> threads;
+  platform::ParallelFor(count, [&](std::int64_t, int) {
+    Work(rounds);
+    std::lock_guard<std::mutex> lock(m);
+    threads.insert(std::this_thread::get_id());
+  });
+  return threads;
+}
+
+// The workers that took part in a step of 64 calls that each wait 2 ms, so
+// that the other threads take indexes too.
+std::set<int> WorkersOfSlowStep() {
   std::mutex m;
   std::set<int> workers;
-  // Each call waits a little, so that the other threads take indexes too.
   platform::ParallelFor(64, [&](std::int64_t, int worker) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::lock_guard<std::mutex> lock(m);
     workers.insert(worker);
   });
-  EXPECT_GT(workers.size(), 1u);
+  return workers;
+}
+
+TEST_F(ParallelFor, SpreadsOverSeveralThreads) {
+  platform::SetWorkerCount(4);
+  EXPECT_GT(WorkersOfSlowStep().size(), 1u);
 }
 
 TEST_F(ParallelFor, NestedAndConcurrentStepsComplete) {
@@ -79,17 +107,6 @@ TEST_F(ParallelFor, NestedAndConcurrentStepsComplete) {
   EXPECT_EQ(sum, 2 * (199 * 200 / 2));
 }
 
-// About `rounds` nanoseconds of work in registers only, so that sanitizers
-// do not slow it.
-std::uint32_t Work(int rounds) {
-  std::uint32_t x = 1;
-  for (int i = 0; i < rounds; ++i) {
-    x = x * 1664525u + 1013904223u;
-    asm volatile("" : "+r"(x));
-  }
-  return x;
-}
-
 // With no processor free, a short step stays on the calling thread, so that
 // it never waits for a thread the scheduler keeps off the processors; a long
 // step still gets the other threads.
@@ -97,29 +114,16 @@ TEST_F(ParallelFor, BusyMachineWakesThreadsOnlyForLongSteps) {
   platform::SetWorkerCount(4);
   platform::SetFreeProcessorsForTests(0);
   const auto caller = std::this_thread::get_id();
-  std::mutex m;
   // A short step lasts a fraction of a millisecond; should the caller be
   // preempted in one, that step may rightly look long, so most, not all,
   // must stay alone.
   int alone = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    std::set<std::thread::id> threads;
-    platform::ParallelFor(100, [&](std::int64_t, int) {
-      Work(1000);
-      std::lock_guard<std::mutex> lock(m);
-      threads.insert(std::this_thread::get_id());
-    });
-    if (threads == std::set<std::thread::id>{caller}) ++alone;
+    if (ThreadsOfStep(100, 1000) == std::set<std::thread::id>{caller}) ++alone;
   }
   EXPECT_GE(alone, 15);
 
-  std::set<int> workers;
-  platform::ParallelFor(64, [&](std::int64_t, int worker) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::lock_guard<std::mutex> lock(m);
-    workers.insert(worker);
-  });
-  EXPECT_GT(workers.size(), 1u);
+  EXPECT_GT(WorkersOfSlowStep().size(), 1u);
 }
 
 // With one processor free, a short step uses the caller and at most one
@@ -127,16 +131,9 @@ TEST_F(ParallelFor, BusyMachineWakesThreadsOnlyForLongSteps) {
 TEST_F(ParallelFor, PartlyBusyMachineWakesAsManyThreadsAsProcessorsAreFree) {
   platform::SetWorkerCount(8);
   platform::SetFreeProcessorsForTests(1);
-  std::mutex m;
   int withinTwo = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    std::set<std::thread::id> threads;
-    platform::ParallelFor(8, [&](std::int64_t, int) {
-      Work(50000);
-      std::lock_guard<std::mutex> lock(m);
-      threads.insert(std::this_thread::get_id());
-    });
-    if (threads.size() <= 2) ++withinTwo;
+    if (ThreadsOfStep(8, 50000).size() <= 2) ++withinTwo;
   }
   EXPECT_GE(withinTwo, 15);
 }
