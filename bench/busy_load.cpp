@@ -20,9 +20,6 @@ namespace {
 // same build started later (up to 1.9 times, measured).
 constexpr std::chrono::milliseconds kSettle{200};
 
-}  // namespace
-namespace {
-
 // The child: dies with its parent, then spins until killed.
 [[noreturn]] void Spin(pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
