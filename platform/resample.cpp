@@ -390,7 +390,11 @@ class Stretcher {
       steps.fetch_add(RunTask(tasks_[static_cast<std::size_t>(i)], slots_[static_cast<std::size_t>(worker)]),
                       std::memory_order_relaxed);
     });
-    ForEach(static_cast<std::int64_t>(split_rows_.size()), parallel_, [&](std::int64_t i, int worker) {
+    // Adding up the parts is usually far less work than making them: a tiny
+    // result of a large picture has many parts but few pixels. Waking the
+    // threads again would then cost more than the sums.
+    const bool finish_parallel = parallel_ && finish_steps_ >= kMinParallelSteps;
+    ForEach(static_cast<std::int64_t>(split_rows_.size()), finish_parallel, [&](std::int64_t i, int worker) {
       steps.fetch_add(FinishSplitRow(split_rows_[static_cast<std::size_t>(i)], slots_[static_cast<std::size_t>(worker)]),
                       std::memory_order_relaxed);
     });
@@ -474,8 +478,9 @@ class Stretcher {
           ++split.parts;
         }
         split_rows_.push_back(split);
-        total_steps_ += v_.count[y] * (filter + add) + split.parts * static_cast<std::int64_t>(sum_floats_ / kLanes) +
-                        finish;
+        const std::int64_t adding = split.parts * static_cast<std::int64_t>(sum_floats_ / kLanes) + finish;
+        finish_steps_ += adding;
+        total_steps_ += v_.count[y] * (filter + add) + adding;
         ++y;
         continue;
       }
@@ -581,6 +586,7 @@ class Stretcher {
   std::vector<SplitRow> split_rows_;
   int part_count_ = 0;
   std::int64_t total_steps_ = 0;
+  std::int64_t finish_steps_ = 0;  // of adding the parts of the split rows
   bool parallel_ = false;
   int workers_ = 1;
   std::unique_ptr<float[]> scratch_;
