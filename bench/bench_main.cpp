@@ -21,7 +21,9 @@
 #include <QImage>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "bench/busy_load.h"
@@ -35,6 +37,14 @@
 #include "texture/vtf_file.h"
 
 namespace {
+
+// Every timed build on a quiet machine starts after the program has been
+// idle this long, as a build that a click starts does. What ran just before
+// a build changes its speed on a virtual machine: without the pause, the
+// 2048 build came right after libsquish's cluster fit had kept every core
+// busy, and took about a quarter less time than after a pause, while the
+// 1024 build came after the picture's decoding.
+constexpr std::chrono::milliseconds kIdleBeforeBuild{200};
 
 constexpr int kSampleWidth = 1920;
 constexpr int kSampleHeight = 1200;
@@ -113,6 +123,7 @@ bool RunPicture(const QString& name, const QImage& picture, int pictureIndex, co
     const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
 
     if (load.Count() == 0) {
+      std::this_thread::sleep_for(kIdleBeforeBuild);
       if (auto s = TimedBuildOnNewSurface(src, path, run.build); !s.ok()) return Fail(s);
     } else {
       // One thread with the machine quiet; then, under the load, one thread
