@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
   settings.threads = platform::WorkerCount();
   settings.allowedCpus = bench::AllowedCpuCount();
   settings.sizes = args.sizes;
+  settings.idleBeforeBuildMs = static_cast<int>(kIdleBeforeBuild.count());
   bench::BusyLoad load;
   if (args.busy) {
     QString error;

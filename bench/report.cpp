@@ -165,6 +165,9 @@ void PrintIntroduction(const Settings& settings, int pictures) {
               settings.allowedCpus);
   if (settings.busyProcesses > 0) std::printf(", %d busy processes", settings.busyProcesses);
   std::printf(".\n");
+  if (settings.busyProcesses == 0 && settings.idleBeforeBuildMs > 0) {
+    std::printf("Each build starts after %d ms in which the program was idle.\n", settings.idleBeforeBuildMs);
+  }
   std::printf(
       "Columns: the phases' times, and their total (build + write), in ms; memory (held, peak) in MB and the\n"
       "page faults in thousands; PSNR of the full-size level (ours, cluster fit uniform and perceptual) in dB;\n"
