@@ -123,7 +123,7 @@ bool RunPicture(const QString& name, const QImage& picture, int pictureIndex, co
     const QString path = QDir::current().filePath(QStringLiteral("orvanel_bench_%1.vtf").arg(side));
 
     if (load.Count() == 0) {
-      std::this_thread::sleep_for(kIdleBeforeBuild);
+      std::this_thread::sleep_for(std::chrono::milliseconds(settings.idleBeforeBuildMs));
       if (auto s = TimedBuildOnNewSurface(src, path, run.build); !s.ok()) return Fail(s);
     } else {
       // One thread with the machine quiet; then, under the load, one thread

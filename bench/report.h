@@ -13,8 +13,8 @@ namespace bench {
 
 struct Settings {
   int threads = 1;
-  int allowedCpus = 1;    // the CPUs the process may run on
-  int busyProcesses = 0;  // 0: the quiet machine
+  int allowedCpus = 1;        // the CPUs the process may run on
+  int busyProcesses = 0;      // 0: the quiet machine
   int idleBeforeBuildMs = 0;  // on the quiet machine, the pause before each build
   QList<int> sizes;
 };
