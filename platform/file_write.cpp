@@ -133,7 +133,9 @@ Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView
     ::unlink(partial.constData());
     return Failure(path, Cause(error));
   };
-  if (replacesFile && ::fchmod(fd, existing.st_mode & 07777) != 0) return abandon(errno);
+  // Who may read, write and run the file; never a setuid, setgid or sticky bit.
+  constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+  if (replacesFile && ::fchmod(fd, existing.st_mode & kPermissionBits) != 0) return abandon(errno);
   qsizetype size = 0;
   for (const QByteArrayView piece : pieces) {
     if (const int error = WriteAll(fd, piece); error != 0) return abandon(error);

@@ -15,8 +15,9 @@
 // and the other stands.
 //
 // A target that is a link to a regular file is written through the link, and
-// a replaced file keeps its permission bits; an existing file that may not be
-// written is refused.
+// a replaced file keeps who may read, write and run it (but not a setuid,
+// setgid or sticky bit: the new file has none); an existing file that may not
+// be written is refused.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -233,16 +233,38 @@ TEST(WriteFileAtomically, LeftoversOfAKilledWriteAreRemovedByTheNextWriteInThatF
   EXPECT_EQ(ReadAll(dir.filePath(inSubfolder)), QByteArrayLiteral("elsewhere"));
 }
 
-TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissions) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath(QStringLiteral("config.dat"));
-  ASSERT_TRUE(WriteAll(path, "old"));
-  ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
-  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("new")).ok());
-  struct stat info {};
-  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+// A replaced file keeps who may read, write and run it, but a new file never
+// takes over a setuid, setgid or sticky bit: a texture that was made setuid
+// does not hand that to the next build's bytes.
+TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissionsButNoSpecialBit) {
+  struct Row {
+    const char* name;
+    mode_t before;
+    mode_t after;
+  };
+  const Row rows[] = {
+      {"read and write for its owner, read for the group", 0640, 0640},
+      {"runnable by all", 0755, 0755},
+      {"setuid", 04751, 0751},
+      {"setgid", 02755, 0755},
+      {"sticky", 01644, 0644},
+      {"all three special bits", 07777, 0777},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("background01.vtf"));
+    ASSERT_TRUE(WriteAll(path, "old"));
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), row.before), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    ASSERT_EQ(info.st_mode & 07777, row.before);  // the system kept every bit asked for
+    ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("new")).ok());
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, row.after);
+    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("new"));
+  }
 }
 
 TEST(WriteFileAtomically, ALinkToAFileIsWrittenThrough) {
