@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <system_error>
 
 namespace platform {
@@ -44,21 +45,58 @@ QByteArray RandomSuffix() {
   return suffix;
 }
 
-// Removes the unfinished files that earlier writes into `folder` left behind.
-// Best effort: what cannot be removed stays, and the write goes on.
-void RemoveLeftovers(const QByteArray& folder) {
-  DIR* dir = opendir(folder.constData());
-  if (dir == nullptr) return;
-  const int dirFd = dirfd(dir);
-  while (const dirent* entry = readdir(dir)) {
+// An open descriptor, closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens the folder that every later step works in, by descriptor: only the
+// folder's own path has to fit the system's limit, not the longer paths of
+// the files in it. O_PATH needs no permission to read the folder, as
+// creating, renaming and removing in it need none.
+int OpenFolder(const QByteArray& folder) {
+  return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Removes the unfinished files that earlier writes into the folder left
+// behind. Best effort: what cannot be removed stays, and the write goes on.
+void RemoveLeftovers(int folderFd) {
+  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = ::fdopendir(listFd);
+  if (dir == nullptr) {
+    ::close(listFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
     const QByteArray name(entry->d_name);
     if (!IsPartialFileName(name)) continue;
     struct stat info {};
-    if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      unlinkat(dirFd, entry->d_name, 0);
+    if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      ::unlinkat(folderFd, entry->d_name, 0);
     }
   }
-  closedir(dir);
+  ::closedir(dir);
+}
+
+// "<target name>.orvanel-partial-", the target's name cut short where the
+// whole name, with its six letters or digits, would pass the folder's limit
+// for a name.
+QByteArray PartialStem(int folderFd, const QByteArray& name) {
+  static const QByteArray marker = QFile::encodeName(kPartialFileMarker);
+  const long limit = ::fpathconf(folderFd, _PC_NAME_MAX);
+  const qsizetype room = (limit > 0 ? limit : NAME_MAX) - marker.size() - kPartialSuffixLength;
+  return name.left(std::max<qsizetype>(room, 1)) + marker;
 }
 
 // The file that a write to `path` replaces: where a chain of links ends when
@@ -89,10 +127,10 @@ int WriteAll(int fd, QByteArrayView bytes) {
   return 0;
 }
 
-// Makes the rename in `folder` survive a crash. Folders that cannot be
+// Makes the rename in the folder survive a crash. Folders that cannot be
 // opened or synced on this system are left as they are.
-int SyncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int SyncFolder(int folderFd) {
+  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;
   int error = 0;
   if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
@@ -107,22 +145,32 @@ Status WriteFileAtomically(const QString& path, const QByteArray& bytes) {
 }
 
 Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView>& pieces) {
-  const QString target = FinalTarget(path);
-  const QByteArray nativeTarget = QFile::encodeName(target);
-  const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+  const QFileInfo target(FinalTarget(path));
+  const QByteArray folderPath = QFile::encodeName(target.absolutePath());
+  const QByteArray name = QFile::encodeName(target.fileName());
+
+  const Descriptor folder(OpenFolder(folderPath));
+  if (folder.get() < 0) {
+    if (errno == ENAMETOOLONG && folderPath.size() >= PATH_MAX) {
+      return Failure(path, QStringLiteral("the path of its folder is too long for the system (%1 bytes, at most %2)")
+                               .arg(folderPath.size())
+                               .arg(PATH_MAX - 1));
+    }
+    return Failure(path, Cause(errno));
+  }
 
   struct stat existing {};
-  const bool replacesFile = ::stat(nativeTarget.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-  if (replacesFile && ::access(nativeTarget.constData(), W_OK) != 0) return Failure(path, Cause(errno));
+  const bool replacesFile = ::fstatat(folder.get(), name.constData(), &existing, 0) == 0 && S_ISREG(existing.st_mode);
+  if (replacesFile && ::faccessat(folder.get(), name.constData(), W_OK, 0) != 0) return Failure(path, Cause(errno));
 
-  RemoveLeftovers(folder);
+  RemoveLeftovers(folder.get());
 
-  const QByteArray partialStem = nativeTarget + QFile::encodeName(kPartialFileMarker);
+  const QByteArray partialStem = PartialStem(folder.get(), name);
   QByteArray partial;
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
     partial = partialStem + RandomSuffix();
-    fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::openat(folder.get(), partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return Failure(path, Cause(errno));
   }
   if (fd < 0) return Failure(path, Cause(EEXIST));
@@ -130,7 +178,7 @@ Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView
   // From here on a failure removes the new file; the target is untouched.
   const auto abandon = [&](int error) {
     if (fd >= 0) ::close(fd);
-    ::unlink(partial.constData());
+    ::unlinkat(folder.get(), partial.constData(), 0);
     return Failure(path, Cause(error));
   };
   // Who may read, write and run the file; never a setuid, setgid or sticky bit.
@@ -146,17 +194,17 @@ Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView
   if (::fstat(fd, &written) != 0) return abandon(errno);
   if (written.st_size != static_cast<off_t>(size)) {
     ::close(fd);
-    ::unlink(partial.constData());
+    ::unlinkat(folder.get(), partial.constData(), 0);
     return Failure(path, QStringLiteral("the file holds %1 of its %2 bytes").arg(written.st_size).arg(size));
   }
   // The descriptor is gone after close, whatever it reports.
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon(errno);
-  if (::rename(partial.constData(), nativeTarget.constData()) != 0) return abandon(errno);
+  if (::renameat(folder.get(), partial.constData(), folder.get(), name.constData()) != 0) return abandon(errno);
 
   // The new content is in place; only its survival of a crash is at stake.
-  if (const int error = SyncFolder(folder); error != 0) return Failure(path, Cause(error));
+  if (const int error = SyncFolder(folder.get()); error != 0) return Failure(path, Cause(error));
   return Status::Ok();
 }
 

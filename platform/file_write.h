@@ -4,13 +4,19 @@
 // the disk and the file closed, each step checked. On any failure the target
 // keeps its old content (or stays absent), the new file is removed, and the
 // message names the path and the system's cause ("No space left on
-// device"). POSIX.
+// device"). Linux.
+//
+// Everything happens inside the target's folder, opened once: only the
+// folder's path has to fit the system's limit for a path (PATH_MAX), not the
+// target's or the new file's; a folder path that does not fit is named as
+// the cause.
 //
 // The new file is named after the target: "<target name>.orvanel-partial-"
-// and six letters or digits. A program killed before the rename leaves such
-// a file behind; each write first removes every regular file of that form
-// from the folder it writes into (only there, and only names of exactly that
-// form). Two programs writing into one folder at the same moment may thus
+// and six letters or digits, the target's name cut short where the whole
+// would pass the system's limit for a name. A program killed before the
+// rename leaves such a file behind; each write first removes every regular
+// file of that form from the folder it writes into (only there, and only
+// names of exactly that form). Two programs writing into one folder at the same moment may thus
 // remove each other's unfinished file: that write then fails and says so,
 // and the other stands.
 //

@@ -8,14 +8,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "tests/support/deep_folder.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/system_call_filter.h"
+#include "tests/support/without_access_override.h"
 
 namespace {
 
@@ -265,6 +268,85 @@ TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissionsButNoSpecialBit) {
     EXPECT_EQ(info.st_mode & 07777, row.after);
     EXPECT_EQ(ReadAll(path), QByteArrayLiteral("new"));
   }
+}
+
+// The unfinished file's name is longer than its target's, and so is its
+// path; yet wherever the target's folder can be opened, the target is
+// written and replaced: only the folder's own path has to fit the system's
+// limit, and the unfinished file's name is kept within the limit for a name.
+TEST(WriteFileAtomically, ATargetIsWrittenWhereverItsFolderFits) {
+  struct Row {
+    const char* name;
+    qsizetype folderLength;  // bytes of the folder's path
+    qsizetype nameLength;    // bytes of the target's name
+  };
+  constexpr qsizetype kLongestPath = PATH_MAX - 1;  // PATH_MAX counts the closing zero
+  const Row rows[] = {
+      {"the target's path as long as the system allows", kLongestPath - 1 - 16, 16},
+      // A separator, the name, the marker and six letters or digits: 40 bytes.
+      {"the unfinished file's path one byte over the limit", kLongestPath - 40 + 1, 16},
+      {"a folder path as long as the system allows", kLongestPath, 16},
+      {"a name as long as the system allows", 100, NAME_MAX},
+      {"the longest name in the folder with the longest path", kLongestPath, NAME_MAX},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DeepFolder folder(dir.path(), row.folderLength);
+    ASSERT_TRUE(folder.ok());
+    const QByteArray name = QByteArray(row.nameLength - 4, 'n') + ".vtf";
+    const QString path = folder.path() + QLatin1Char('/') + QFile::decodeName(name);
+
+    const platform::Status created = platform::WriteFileAtomically(path, QByteArrayLiteral("old"));
+    EXPECT_TRUE(created.ok()) << created.message().toStdString();
+    const platform::Status replaced = platform::WriteFileAtomically(path, QByteArrayLiteral("new"));
+    EXPECT_TRUE(replaced.ok()) << replaced.message().toStdString();
+    EXPECT_EQ(folder.read(name), QByteArrayLiteral("new"));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{name.toStdString()});
+    EXPECT_TRUE(folder.Remove());
+  }
+}
+
+// A folder whose own path is too long for the system cannot be written
+// into, and the message says so plainly.
+TEST(WriteFileAtomically, AFolderPathTooLongForTheSystemIsNamedAsTheCause) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  DeepFolder folder(dir.path(), PATH_MAX + 10);
+  ASSERT_TRUE(folder.ok());
+  const QString path = folder.path() + QStringLiteral("/background01.vtf");
+
+  const platform::Status status = platform::WriteFileAtomically(path, QByteArrayLiteral("new"));
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.message().toStdString(),
+            QStringLiteral("Cannot write %1: the path of its folder is too long for the system (%2 bytes, at most %3)")
+                .arg(path)
+                .arg(PATH_MAX + 10)
+                .arg(PATH_MAX - 1)
+                .toStdString());
+  EXPECT_EQ(folder.names(), std::vector<std::string>{});
+  EXPECT_TRUE(folder.Remove());
+}
+
+// Writing into a folder takes the right to change it, not to list it: in a
+// folder that may not be read the file is still written and replaced (the
+// leftovers there are then left alone, and the folder is not synced).
+TEST(WriteFileAtomically, AFolderThatMayNotBeListedIsWrittenInto) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath(QStringLiteral("console"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("console")));
+  const QString path = folder + QStringLiteral("/background01.vtf");
+  ASSERT_TRUE(WriteAll(path, "old"));
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0300), 0);
+
+  platform::Status status = platform::Status::Error(QStringLiteral("not run"));
+  ASSERT_TRUE(RunWithoutAccessOverride([&] { status = platform::WriteFileAtomically(path, QByteArrayLiteral("new")); }));
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
+  EXPECT_TRUE(status.ok()) << status.message().toStdString();
+  EXPECT_EQ(ReadAll(path), QByteArrayLiteral("new"));
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"background01.vtf"});
 }
 
 TEST(WriteFileAtomically, ALinkToAFileIsWrittenThrough) {
