@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,35 @@ int OpenFolder(const QByteArray& folder) {
   return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when `name` in the folder is the file open as `fd`.
+bool NameRefersTo(int folderFd, const char* name, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(opened, named);
+}
+
+// A running write holds an exclusive lock (flock) on its unfinished file from
+// the moment it has made it until after the rename; a file of a killed
+// program holds none. Removes the leftover `name` if no write holds it: its
+// lock is tried without waiting, and the name is removed only while the
+// clean-up holds that lock and only if the name still refers to the file
+// locked. (The lock is also free on a file that its writer has just renamed
+// over the target, whose name then refers to it no more, and on one that
+// its writer has made but not yet locked; that writer finds its file gone
+// once it has the lock, and makes another.)
+void RemoveIfNoWriteHoldsIt(int folderFd, const char* name) {
+  struct stat info {};
+  if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return;
+  const Descriptor file(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && NameRefersTo(folderFd, name, file.get())) {
+    ::unlinkat(folderFd, name, 0);
+  }
+}
+
 // Removes the unfinished files that earlier writes into the folder left
 // behind. Best effort: what cannot be removed stays, and the write goes on.
 void RemoveLeftovers(int folderFd) {
@@ -79,14 +109,32 @@ void RemoveLeftovers(int folderFd) {
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    if (!IsPartialFileName(name)) continue;
-    struct stat info {};
-    if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      ::unlinkat(folderFd, entry->d_name, 0);
-    }
+    if (IsPartialFileName(QByteArray(entry->d_name))) RemoveIfNoWriteHoldsIt(folderFd, entry->d_name);
   }
   ::closedir(dir);
+}
+
+// Makes a new unfinished file in the folder, named `stem` and six random
+// letters or digits (set in `name`), and takes its lock before anything is
+// written to it. Returns its descriptor, or -1 with errno set.
+int CreatePartialFile(int folderFd, const QByteArray& stem, QByteArray& name) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = stem + RandomSuffix();
+    const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    int locked = 0;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    // Without locks on this file system the file is written unguarded.
+    if (locked != 0 || NameRefersTo(folderFd, name.constData(), fd)) return fd;
+    // Another write's clean-up took the file before it was locked.
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // "<target name>.orvanel-partial-", the target's name cut short where the
@@ -165,15 +213,14 @@ Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView
 
   RemoveLeftovers(folder.get());
 
-  const QByteArray partialStem = PartialStem(folder.get(), name);
   QByteArray partial;
-  int fd = -1;
-  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    partial = partialStem + RandomSuffix();
-    fd = ::openat(folder.get(), partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Failure(path, Cause(errno));
-  }
-  if (fd < 0) return Failure(path, Cause(EEXIST));
+  int fd = CreatePartialFile(folder.get(), PartialStem(folder.get(), name), partial);
+  if (fd < 0) return Failure(path, Cause(errno));
+  // A second descriptor of the same open file keeps its lock after `fd` is
+  // closed, until the rename is done or the file removed. Closing `fd` still
+  // reports what the file system has to say: it is asked on every close, not
+  // only the last.
+  const Descriptor lockHolder(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 
   // From here on a failure removes the new file; the target is untouched.
   const auto abandon = [&](int error) {
@@ -181,6 +228,7 @@ Status WriteFileAtomically(const QString& path, const std::vector<QByteArrayView
     ::unlinkat(folder.get(), partial.constData(), 0);
     return Failure(path, Cause(error));
   };
+  if (lockHolder.get() < 0) return abandon(errno);
   // Who may read, write and run the file; never a setuid, setgid or sticky bit.
   constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
   if (replacesFile && ::fchmod(fd, existing.st_mode & kPermissionBits) != 0) return abandon(errno);

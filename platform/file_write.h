@@ -13,12 +13,17 @@
 //
 // The new file is named after the target: "<target name>.orvanel-partial-"
 // and six letters or digits, the target's name cut short where the whole
-// would pass the system's limit for a name. A program killed before the
-// rename leaves such a file behind; each write first removes every regular
-// file of that form from the folder it writes into (only there, and only
-// names of exactly that form). Two programs writing into one folder at the same moment may thus
-// remove each other's unfinished file: that write then fails and says so,
-// and the other stands.
+// would pass the system's limit for a name. A write holds an exclusive lock
+// (flock) on its new file from the moment it has made it until after the
+// rename. A program killed before the rename leaves such a file behind,
+// without a lock; each write first removes the regular files of that form
+// from the folder it writes into (only there, and only names of exactly that
+// form) that no running write holds and that it may open for reading.
+//
+// So writes by several programs or threads into one folder at the same
+// moment leave each other's new file alone, and neither spoils the other:
+// writes to one target replace it one after the other, the last rename
+// winning, and the target always holds one whole content.
 //
 // A target that is a link to a regular file is written through the link, and
 // a replaced file keeps who may read, write and run it (but not a setuid,

@@ -1,17 +1,24 @@
 #include "platform/file_write.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/support/deep_folder.h"
@@ -236,6 +243,95 @@ TEST(WriteFileAtomically, LeftoversOfAKilledWriteAreRemovedByTheNextWriteInThatF
   EXPECT_EQ(ReadAll(dir.filePath(inSubfolder)), QByteArrayLiteral("elsewhere"));
 }
 
+// Two programs that write into one folder at the same moment leave each
+// other's unfinished file alone: every write of both stands, and a target
+// read at any moment holds one whole content. (Each thread opens its own
+// files, so their locks meet as two programs' would.) The writes run freely,
+// so that one write's clean-up meets the other at every step: its new file
+// just made, being filled, or just renamed.
+TEST(WriteFileAtomically, TwoWritersIntoOneFolderBothSucceedEveryTime) {
+  struct Row {
+    const char* name;
+    std::array<const char*, 2> targets;  // what each writer writes
+  };
+  const Row rows[] = {
+      {"both write the texture", {"background01.vtf", "background01.vtf"}},
+      {"one the texture, the other the material", {"background01.vtf", "background01.vmt"}},
+  };
+  constexpr int kRounds = 400;
+  const std::array<QByteArray, 2> contents = {QByteArray(4096, 'a'), QByteArray(8192, 'b')};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::array<QString, 2> paths = {dir.filePath(QLatin1String(row.targets[0])),
+                                          dir.filePath(QLatin1String(row.targets[1]))};
+    for (std::size_t w = 0; w < 2; ++w) ASSERT_TRUE(WriteAll(paths[w], contents[w]));
+
+    std::array<std::vector<std::string>, 2> failures;  // "round: message" of each write that failed
+    std::atomic<int> running = 2;
+    std::vector<std::thread> writers;
+    for (std::size_t w = 0; w < 2; ++w) {
+      writers.emplace_back([&, w] {
+        for (int round = 0; round < kRounds; ++round) {
+          const platform::Status status = platform::WriteFileAtomically(paths[w], contents[w]);
+          if (!status.ok()) failures[w].push_back(std::to_string(round) + ": " + status.message().toStdString());
+        }
+        --running;
+      });
+    }
+    int reads = 0;
+    int partReads = 0;
+    do {
+      for (const QString& path : paths) {
+        const QByteArray now = ReadAll(path);
+        ++reads;
+        if (now != contents[0] && now != contents[1]) ++partReads;
+      }
+    } while (running > 0);
+    for (std::thread& writer : writers) writer.join();
+
+    EXPECT_EQ(failures[0], std::vector<std::string>{});
+    EXPECT_EQ(failures[1], std::vector<std::string>{});
+    EXPECT_EQ(partReads, 0) << "of " << reads << " reads";
+    for (const QString& path : paths) {
+      const QByteArray last = ReadAll(path);
+      EXPECT_TRUE(last == contents[0] || last == contents[1]) << path.toStdString();
+    }
+    std::vector<std::string> expected = {row.targets[0], row.targets[1]};
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(FilesIn(dir.path()), expected);
+  }
+}
+
+// An unfinished file that a running write still holds (its lock taken) is
+// left alone by the clean-up of another write; once nothing holds it, it
+// goes like every leftover.
+TEST(WriteFileAtomically, ALeftoverIsRemovedOnlyWhenNoRunningWriteHoldsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("background01.vtf"));
+  ASSERT_TRUE(WriteAll(path, QByteArrayLiteral("old")));
+  const QString held = QStringLiteral("background01.vtf") + platform::kPartialFileMarker + QStringLiteral("Held01");
+  const QString unheld = QStringLiteral("background01.vtf") + platform::kPartialFileMarker + QStringLiteral("Free01");
+  ASSERT_TRUE(WriteAll(dir.filePath(held), "being written"));
+  ASSERT_TRUE(WriteAll(dir.filePath(unheld), "left by a killed program"));
+  const int holder = ::open(QFile::encodeName(dir.filePath(held)).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("new")).ok());
+  EXPECT_EQ(ReadAll(path), QByteArrayLiteral("new"));
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"background01.vtf", held.toStdString()}));
+  EXPECT_EQ(ReadAll(dir.filePath(held)), QByteArrayLiteral("being written"));
+
+  ASSERT_EQ(::close(holder), 0);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayLiteral("newer")).ok());
+  EXPECT_EQ(ReadAll(path), QByteArrayLiteral("newer"));
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"background01.vtf"});
+}
+
 // A replaced file keeps who may read, write and run it, but a new file never
 // takes over a setuid, setgid or sticky bit: a texture that was made setuid
 // does not hand that to the next build's bytes.
@@ -342,7 +438,8 @@ TEST(WriteFileAtomically, AFolderThatMayNotBeListedIsWrittenInto) {
   ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0300), 0);
 
   platform::Status status = platform::Status::Error(QStringLiteral("not run"));
-  ASSERT_TRUE(RunWithoutAccessOverride([&] { status = platform::WriteFileAtomically(path, QByteArrayLiteral("new")); }));
+  ASSERT_TRUE(
+      RunWithoutAccessOverride([&] { status = platform::WriteFileAtomically(path, QByteArrayLiteral("new")); }));
   ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
   EXPECT_TRUE(status.ok()) << status.message().toStdString();
   EXPECT_EQ(ReadAll(path), QByteArrayLiteral("new"));
