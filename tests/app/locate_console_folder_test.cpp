@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -204,24 +203,29 @@ TEST_F(StartupTest, ConsoleFolderThatCannotBeCreatedIsReportedAndEndsStartup) {
 }
 
 TEST_F(StartupTest, MaterialFileThatCannotBeWrittenIsReportedAndStartupGoesOn) {
-  // A game folder so deep that the console folder can still be made but the
-  // material file's path is longer than the system allows.
-  constexpr std::size_t kPathMax = 4096;
-  QString deep = GamePath();
-  const std::size_t target = kPathMax - 11 - 26;  // console path of 4085 characters
-  while (static_cast<std::size_t>(deep.size()) + 201 <= target) deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
-  deep += QLatin1Char('/') + QString(static_cast<qsizetype>(target) - deep.size() - 1, QLatin1Char('e'));
-  ASSERT_EQ(static_cast<std::size_t>(deep.size()), target);
-  std::filesystem::create_directories(QFile::encodeName(deep + QStringLiteral("/cstrike/materials")).toStdString());
-  answer_ = deep + QStringLiteral("/hl2.exe");
+  // Room for config.dat (the console path and CR LF) but not for the
+  // 117-byte material file: the console folder is made, the material file's
+  // write fails.
+  QDir().mkpath(Materials());
+  answer_ = GamePath() + QStringLiteral("/hl2.exe");
+  constexpr rlim_t kRoom = 116;
+  ASSERT_LE(static_cast<rlim_t>(Console().toLocal8Bit().size() + 2), kRoom)
+      << "the temporary folder's path is too long for this test";
+  StartupResult result = StartupResult::Quit;
+  {
+    FileSizeLimit room(kRoom);
+    ASSERT_TRUE(room.ok());
+    result = Run();
+  }
 
-  EXPECT_EQ(Run(), StartupResult::Ready);
-  const QString console = deep + QStringLiteral("/cstrike/materials/console");
-  EXPECT_EQ(orvanelmod::ConsolePath, console);
-  EXPECT_TRUE(QFileInfo(console).isDir());
+  EXPECT_EQ(result, StartupResult::Ready);
+  EXPECT_EQ(orvanelmod::ConsolePath, Console());
+  EXPECT_TRUE(QFileInfo(Console()).isDir());
+  EXPECT_FALSE(QFileInfo::exists(Vmt()));
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].contains(QStringLiteral("background01.vmt"))) << messages_[0].toStdString();
-  EXPECT_EQ(ReadAll(ConfigPath()), console.toLocal8Bit() + "\r\n");
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Cannot write ") + Vmt() + QStringLiteral(": ")))
+      << messages_[0].toStdString();
+  EXPECT_EQ(ReadAll(ConfigPath()), Console().toLocal8Bit() + "\r\n");
 }
 
 TEST_F(StartupTest, ConfigThatCannotBeWrittenIsReportedAndStartupGoesOn) {
