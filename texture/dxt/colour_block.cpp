@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#include "texture/dxt/card_decoders.h"
 
 namespace dxt {
 namespace {
@@ -27,20 +30,118 @@ struct Endpoint {
   std::uint16_t Packed() const { return static_cast<std::uint16_t>((r << 11) | (g << 5) | b); }
 };
 
-Endpoint Unpack(std::uint16_t v) { return {v >> 11, (v >> 5) & 0x3F, v & 0x1F}; }
+// ------------------------------------------------------------ decoders
 
-// The four colours of a block as decoded, 8 bits a channel.
-using Palette = std::array<std::array<int, 3>, 4>;
+// What the fit knows of the decoders (card_decoders.h), for one channel:
+// for every pair of grid values p, q, the six decoders' palette entry 2 of
+// that channel (entry 3 is entry 2 of q, p); and for every 8-bit value the
+// best encodings of that value alone. Errors here are nine times the sum
+// over the six decoders of the squared errors: whole numbers, since the
+// exact decoder's entries are thirds.
+struct ChannelMix {
+  int stride = 0;  // grid values: 32 or 64
+  std::array<float, 64> widened{};
+  // [p * stride + q]: the mean of the decoders' entries, and their variance.
+  std::vector<std::array<float, 2>> middle;
+  // The grid value nearest to each 8-bit value as an endpoint, and the pair
+  // whose entry 2 comes nearest, each with its error.
+  std::array<int, 256> alone{};
+  std::array<std::int32_t, 256> alone_error{};
+  std::array<std::array<int, 2>, 256> third{};
+  std::array<std::int32_t, 256> third_error{};
+};
+
+constexpr int kDecoders = static_cast<int>(kCardDecoders.size());
+
+// Channel 0 red, 1 green, 2 blue.
+ChannelMix MakeChannelMix(int channel) {
+  const int levels = channel == 1 ? kGreenLevels : kRedLevels;
+  const int shift = channel == 0 ? 11 : channel == 1 ? 5 : 0;
+  ChannelMix m;
+  m.stride = levels + 1;
+  m.middle.resize(static_cast<std::size_t>(m.stride * m.stride));
+  m.alone_error.fill(std::numeric_limits<std::int32_t>::max());
+  m.third_error.fill(std::numeric_limits<std::int32_t>::max());
+  std::array<std::int32_t, 256> third_truncating{};  // the truncating decoder's share, which breaks ties
+  for (int p = 0; p <= levels; ++p) {
+    const int widened = channel == 1 ? Widen6(p) : Widen5(p);
+    m.widened[p] = static_cast<float>(widened);
+    for (int target = 0; target < 256; ++target) {
+      const std::int32_t error = 9 * kDecoders * (widened - target) * (widened - target);
+      if (error < m.alone_error[target]) {
+        m.alone_error[target] = error;
+        m.alone[target] = p;
+      }
+    }
+    for (int q = 0; q <= levels; ++q) {
+      // Each decoder's entry 2 in thirds.
+      std::array<int, kDecoders> thirds{};
+      for (int d = 0; d < kDecoders; ++d) {
+        const double v = DecodeCardPalette(static_cast<std::uint16_t>(p << shift),
+                                           static_cast<std::uint16_t>(q << shift), kCardDecoders[d])[2][channel];
+        thirds[d] = static_cast<int>(std::lround(3.0 * v));
+      }
+      std::int64_t sum = 0, squares = 0;
+      for (const int t : thirds) {
+        sum += t;
+        squares += std::int64_t{t} * t;
+      }
+      const double mean = static_cast<double>(sum) / (3 * kDecoders);
+      m.middle[static_cast<std::size_t>(p * m.stride + q)] = {
+          static_cast<float>(mean), static_cast<float>(static_cast<double>(squares) / (9 * kDecoders) - mean * mean)};
+      // Only values near the entries can be matched best by this pair: every
+      // value has a pair within 2 of it under every decoder.
+      constexpr int kReach = 4;
+      const int centre = static_cast<int>(sum / (3 * kDecoders));
+      for (int target = std::max(0, centre - kReach); target <= std::min(255, centre + kReach); ++target) {
+        std::int32_t error = 0;
+        for (const int t : thirds) error += (t - 3 * target) * (t - 3 * target);
+        const int truncating = thirds[static_cast<int>(CardDecoder::kTruncating)] - 3 * target;
+        if (error < m.third_error[target] ||
+            (error == m.third_error[target] && truncating * truncating < third_truncating[target])) {
+          m.third_error[target] = error;
+          m.third[target] = {p, q};
+          third_truncating[target] = truncating * truncating;
+        }
+      }
+    }
+  }
+  return m;
+}
+
+struct DecoderMix {
+  std::array<ChannelMix, 3> channel;
+};
+
+const DecoderMix& Mix() {
+  static const DecoderMix mix = {{MakeChannelMix(0), MakeChannelMix(1), MakeChannelMix(2)}};
+  return mix;
+}
+
+// The four colours of a block as the fit weighs them: for each entry the
+// decoders' mean colour, and the mean of their squared distances from it,
+// which every pixel that takes the entry adds to its error (so that a
+// pixel's error is the mean of its squared errors under the six decoders).
+struct Palette {
+  std::array<std::array<float, 3>, 4> colour{};
+  std::array<float, 4> spread{};
+};
 
 Palette MakePalette(const Endpoint& e0, const Endpoint& e1) {
-  Palette p{};
-  p[0] = {Widen5(e0.r), Widen6(e0.g), Widen5(e0.b)};
-  p[1] = {Widen5(e1.r), Widen6(e1.g), Widen5(e1.b)};
+  const DecoderMix& mix = Mix();
+  const std::array<int, 3> a = {e0.r, e0.g, e0.b};
+  const std::array<int, 3> b = {e1.r, e1.g, e1.b};
+  Palette p;
   for (int c = 0; c < 3; ++c) {
-    const auto a = static_cast<unsigned>(p[0][c]);
-    const auto b = static_cast<unsigned>(p[1][c]);
-    p[2][c] = static_cast<int>((2 * a + b) / 3);
-    p[3][c] = static_cast<int>((a + 2 * b) / 3);
+    const ChannelMix& m = mix.channel[c];
+    const auto& two = m.middle[static_cast<std::size_t>(a[c] * m.stride + b[c])];
+    const auto& three = m.middle[static_cast<std::size_t>(b[c] * m.stride + a[c])];
+    p.colour[0][c] = m.widened[a[c]];
+    p.colour[1][c] = m.widened[b[c]];
+    p.colour[2][c] = two[0];
+    p.colour[3][c] = three[0];
+    p.spread[2] += two[1];
+    p.spread[3] += three[1];
   }
   return p;
 }
@@ -54,6 +155,7 @@ struct Points {
   std::array<int, kPixels> of_pixel;    // pixel -> its colour; each written before it is read
   std::array<double, kPixels> along;    // place on the principal axis (past 0), once ordered
   std::array<int, 3> total{};           // the sum of the pixels, each channel
+  float scatter = 0;                    // the squared distances of the pixels from their mean, summed
 };
 
 // The colours in the order of their first pixel. Each pixel is compared with
@@ -95,7 +197,7 @@ Points DistinctColours(const std::uint8_t* rgb) {
 struct Fit {
   Endpoint e0, e1;
   std::array<int, kPixels> index{};
-  std::int32_t error = std::numeric_limits<std::int32_t>::max();
+  float error = std::numeric_limits<float>::infinity();  // as the fit weighs the decoders
 };
 
 typedef float Floats4 __attribute__((vector_size(16)));
@@ -109,16 +211,11 @@ void LoadLanes(const Points& pts, int q, Floats4& r, Floats4& g, Floats4& b, Flo
   std::memcpy(&w, pts.w.data() + q, sizeof(Floats4));
 }
 
-// Each colour takes its nearest palette entry (the lower index on a tie),
-// four colours at a time. Squared distances and their weighted sum stay below
-// 2^24, so in floats they are exact.
+// Each colour takes its nearest palette entry as the fit weighs them (the
+// lower index on a tie), four colours at a time.
 Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
   const Palette p = MakePalette(e0, e1);
   Fit fit{e0, e1, {}, 0};
-  std::array<std::array<float, 3>, 4> entry{};
-  for (int i = 0; i < 4; ++i) {
-    for (int c = 0; c < 3; ++c) entry[i][c] = static_cast<float>(p[i][c]);
-  }
   Floats4 total = {};
   for (int q = 0; q < pts.count; q += 4) {
     Floats4 r, g, b, w;
@@ -126,10 +223,10 @@ Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
     Floats4 best = {};
     Ints4 index = {};
     for (int i = 0; i < 4; ++i) {
-      const Floats4 dr = r - entry[i][0];
-      const Floats4 dg = g - entry[i][1];
-      const Floats4 db = b - entry[i][2];
-      const Floats4 d = dr * dr + dg * dg + db * db;
+      const Floats4 dr = r - p.colour[i][0];
+      const Floats4 dg = g - p.colour[i][1];
+      const Floats4 db = b - p.colour[i][2];
+      const Floats4 d = (dr * dr + dg * dg + db * db) + p.spread[i];
       if (i == 0) {
         best = d;
       } else {
@@ -141,7 +238,7 @@ Fit Assign(const Points& pts, const Endpoint& e0, const Endpoint& e1) {
     total += best * w;
     std::memcpy(fit.index.data() + q, &index, sizeof(Ints4));
   }
-  fit.error = static_cast<std::int32_t>(total[0] + total[1] + total[2] + total[3]);
+  fit.error = (total[0] + total[1]) + (total[2] + total[3]);
   return fit;
 }
 
@@ -242,79 +339,85 @@ void Polish(const Points& pts, Fit& fit, std::array<int, kPixels> fitted) {
   }
 }
 
-// ------------------------------------------------------------ one colour
-
-// For each 8-bit value, the grid values whose decoding comes nearest to it:
-// as an endpoint (palette entry 0), and as the entry (2 c0 + c1) / 3.
-struct OneColourTable {
-  std::array<int, 256> alone{}, alone_error{};
-  std::array<std::array<int, 2>, 256> third{};
-  std::array<int, 256> third_error{};
-};
-
-OneColourTable MakeOneColourTable(int levels) {
-  OneColourTable t;
-  const auto widen = [levels](int v) { return levels == kGreenLevels ? Widen6(v) : Widen5(v); };
-  t.alone_error.fill(std::numeric_limits<int>::max());
-  t.third_error.fill(std::numeric_limits<int>::max());
-  for (int target = 0; target < 256; ++target) {
-    for (int p = 0; p <= levels; ++p) {
-      const int e = std::abs(widen(p) - target);
-      if (e < t.alone_error[target]) {
-        t.alone_error[target] = e;
-        t.alone[target] = p;
-      }
-    }
+// Moves each endpoint channel by up to one grid step, to the values that give
+// the least error for the palette entries the colours have taken, then lets
+// the colours choose their entries again; kept where the error falls. For
+// fixed entries the channels are independent, and the error of a channel is
+// a sum over the four entries of their pixels' squared distances from the
+// decoders' mean colour plus the decoders' variance: a few table reads a try.
+// (Moving the channels again gains next to nothing.)
+void Nudge(const Points& pts, Fit& fit) {
+  if (fit.error <= 0) return;
+  // Per entry: its pixels, and the sum of each channel over them.
+  std::array<float, 4> w{};
+  std::array<std::array<float, 3>, 4> x{};
+  for (int k = 0; k < pts.count; ++k) {
+    const int i = fit.index[k];
+    w[i] += pts.w[k];
+    x[i][0] += pts.w[k] * pts.r[k];
+    x[i][1] += pts.w[k] * pts.g[k];
+    x[i][2] += pts.w[k] * pts.b[k];
   }
-  // Every 8-bit value lies within 2 of some pair's entry, so only values
-  // near an entry need looking at; pairs are taken in order and the first
-  // of the nearest is kept.
-  constexpr int kReach = 4;
-  for (int p = 0; p <= levels; ++p) {
-    for (int q = 0; q <= levels; ++q) {
-      const int entry = (2 * widen(p) + widen(q)) / 3;
-      for (int target = std::max(0, entry - kReach); target <= std::min(255, entry + kReach); ++target) {
-        const int d = std::abs(entry - target);
-        if (d < t.third_error[target]) {
-          t.third_error[target] = d;
-          t.third[target] = {p, q};
+  const DecoderMix& mix = Mix();
+  std::array<int, 3> a = {fit.e0.r, fit.e0.g, fit.e0.b};
+  std::array<int, 3> b = {fit.e1.r, fit.e1.g, fit.e1.b};
+  for (int c = 0; c < 3; ++c) {
+    const ChannelMix& m = mix.channel[c];
+    const int top = m.stride - 1;
+    const int a0 = a[c], b0 = b[c];
+    float best = std::numeric_limits<float>::infinity();
+    for (int pa = std::max(0, a0 - 1); pa <= std::min(top, a0 + 1); ++pa) {
+      const float va = m.widened[pa];
+      const float ea = va * (va * w[0] - 2.0f * x[0][c]);
+      for (int pb = std::max(0, b0 - 1); pb <= std::min(top, b0 + 1); ++pb) {
+        const float vb = m.widened[pb];
+        const auto& two = m.middle[static_cast<std::size_t>(pa * m.stride + pb)];
+        const auto& three = m.middle[static_cast<std::size_t>(pb * m.stride + pa)];
+        const float e = (ea + vb * (vb * w[1] - 2.0f * x[1][c])) +
+                        ((two[0] * two[0] + two[1]) * w[2] - 2.0f * two[0] * x[2][c]) +
+                        ((three[0] * three[0] + three[1]) * w[3] - 2.0f * three[0] * x[3][c]);
+        if (e < best) {
+          best = e;
+          a[c] = pa;
+          b[c] = pb;
         }
       }
     }
   }
-  return t;
+  const Endpoint e0 = {a[0], a[1], a[2]};
+  const Endpoint e1 = {b[0], b[1], b[2]};
+  if (e0.Packed() == fit.e0.Packed() && e1.Packed() == fit.e1.Packed()) return;
+  const Fit next = Assign(pts, e0, e1);
+  if (next.error < fit.error) fit = next;
 }
 
-const OneColourTable& Table5() {
-  static const OneColourTable t = MakeOneColourTable(kRedLevels);
-  return t;
-}
+// ------------------------------------------------------------ one colour
 
-const OneColourTable& Table6() {
-  static const OneColourTable t = MakeOneColourTable(kGreenLevels);
-  return t;
-}
-
-// The best fit of a block whose pixels are all of colour `k` (the only one
-// unless the block is nearly of one colour), and its error for them all.
-Fit FitOneColour(const Points& pts, int k = 0) {
-  const std::array<int, 3> c = {static_cast<int>(pts.r[k]), static_cast<int>(pts.g[k]), static_cast<int>(pts.b[k])};
-  const std::array<const OneColourTable*, 3> tables = {&Table5(), &Table6(), &Table5()};
-  int alone = 0;
-  int third = 0;
+// The best fit of the colour c alone (an endpoint, or entry 2 of a pair, for
+// every pixel), with the palette entries and the error it gives the block's
+// colours.
+Fit FitOneColour(const Points& pts, const std::array<int, 3>& c) {
+  const DecoderMix& mix = Mix();
+  std::int32_t alone = 0;
+  std::int32_t third = 0;
   for (int ch = 0; ch < 3; ++ch) {
-    alone += tables[ch]->alone_error[c[ch]] * tables[ch]->alone_error[c[ch]];
-    third += tables[ch]->third_error[c[ch]] * tables[ch]->third_error[c[ch]];
+    alone += mix.channel[ch].alone_error[c[ch]];
+    third += mix.channel[ch].third_error[c[ch]];
   }
   Fit fit;
   if (alone <= third) {
-    fit.e0 = {Table5().alone[c[0]], Table6().alone[c[1]], Table5().alone[c[2]]};
+    fit.e0 = {mix.channel[0].alone[c[0]], mix.channel[1].alone[c[1]], mix.channel[2].alone[c[2]]};
     fit.e1 = fit.e0;
   } else {
-    fit.e0 = {Table5().third[c[0]][0], Table6().third[c[1]][0], Table5().third[c[2]][0]};
-    fit.e1 = {Table5().third[c[0]][1], Table6().third[c[1]][1], Table5().third[c[2]][1]};
+    fit.e0 = {mix.channel[0].third[c[0]][0], mix.channel[1].third[c[1]][0], mix.channel[2].third[c[2]][0]};
+    fit.e1 = {mix.channel[0].third[c[0]][1], mix.channel[1].third[c[1]][1], mix.channel[2].third[c[2]][1]};
   }
   return Assign(pts, fit.e0, fit.e1);
+}
+
+// The fit of the block's colour k alone.
+Fit FitOneColour(const Points& pts, int k = 0) {
+  return FitOneColour(pts, {static_cast<int>(pts.r[k]), static_cast<int>(pts.g[k]), static_cast<int>(pts.b[k])});
 }
 
 // ------------------------------------------------------- cluster search
@@ -400,6 +503,9 @@ void OrderAlongAxis(Points& pts) {
   const std::array<int, 6> products = {sum(rr), sum(rg), sum(rb), sum(gg), sum(gb), sum(bb)};
   pts.total = total;
   constexpr std::array<std::array<int, 3>, 3> kAt = {{{0, 1, 2}, {1, 3, 4}, {2, 4, 5}}};
+  std::int64_t scatter16 = 0;  // 16 times the scatter: exact
+  for (int c = 0; c < 3; ++c) scatter16 += kPixels * std::int64_t{products[kAt[c][c]]} - std::int64_t{total[c]} * total[c];
+  pts.scatter = static_cast<float>(static_cast<double>(scatter16) / kPixels);
   std::array<std::array<double, 3>, 3> cov{};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) cov[r][c] = kPixels * products[kAt[r][c]] - total[r] * total[c];
@@ -533,6 +639,9 @@ struct SearchTables {
   float lowest = 0.0f, highest5 = kRedLevels, highest6 = kGreenLevels;
 };
 
+// The four bits of m (0 to 15) in reverse order.
+int Reversed4(int m) { return ((m & 1) << 3) | ((m & 2) << 1) | ((m & 4) >> 1) | ((m & 8) >> 3); }
+
 // The kept split places and the running sums at them.
 void MakeSearchTables(const Points& pts, SearchTables& t) {
   // Splits fall only at the kept places: between any two colours when they
@@ -542,17 +651,19 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
   if (pts.count > kMaxGroups) {
     // The widest gaps between neighbouring colours, found with keys as the
     // colours were sorted, widest first: the key of the gap before colour m
-    // is the gap with 15 - m in its lowest bits, negated, so that the lower
-    // place comes first among equal gaps.
+    // is the gap with the place's rank among equal gaps in its lowest bits,
+    // negated. Among equal gaps the places that halve the order come first:
+    // 8, then 4 and 12, then 2, 6, 10 and 14, then the odd ones; so that an
+    // even ramp is cut into even runs.
     std::array<double, kPixels> key{};
     key.fill(std::numeric_limits<double>::infinity());
-    for (int m = 1; m < pts.count; ++m) key[m] = -Keyed(pts.along[m] - pts.along[m - 1], kPixels - 1 - m);
+    for (int m = 1; m < pts.count; ++m) key[m] = -Keyed(pts.along[m] - pts.along[m - 1], kPixels - 1 - Reversed4(m));
     static_assert(kMaxGroups - 1 == 7);
     SelectSevenLeast(key);
     kept.fill(false);
     kept[0] = true;
     kept[pts.count] = true;
-    for (int g = 0; g < kMaxGroups - 1; ++g) kept[kPixels - 1 - NumberOf(key[g])] = true;
+    for (int g = 0; g < kMaxGroups - 1; ++g) kept[Reversed4(kPixels - 1 - NumberOf(key[g]))] = true;
   }
   int n = 0;
   float w = 0, r = 0, g = 0, b = 0;  // integers below 2^24, so exact
@@ -819,9 +930,18 @@ Fit FitSeveralColours(Points& pts) {
   std::fill(fitted.begin() + split.k, fitted.begin() + pts.count, 1);
   Fit fit = Assign(pts, e0, e1);
   Polish(pts, fit, fitted);
+  Nudge(pts, fit);
   // A block of nearly one colour may be matched better by one palette entry
-  // than by any split: the least-squares endpoints of two close colours
-  // round to the same grid value, where a middle entry lies between values.
+  // than by any split: the least-squares endpoints of close colours round to
+  // the same grid value, where a middle entry lies between values. So the
+  // block's mean colour is tried alone, unless the fit already comes as close
+  // as the mean itself, and a block of two colours tries each of them.
+  if (fit.error > pts.scatter) {
+    const std::array<int, 3> mean = {(pts.total[0] + kPixels / 2) / kPixels, (pts.total[1] + kPixels / 2) / kPixels,
+                                     (pts.total[2] + kPixels / 2) / kPixels};
+    const Fit one = FitOneColour(pts, mean);
+    if (one.error < fit.error) fit = one;
+  }
   for (int k = 0; k < pts.count && pts.count <= kNearlyOneColour && fit.error > 0; ++k) {
     const Fit one = FitOneColour(pts, k);
     if (one.error < fit.error) fit = one;
@@ -865,14 +985,13 @@ void EncodeColourBlock(const std::uint8_t* rgb, std::uint8_t* block) {
   WriteBlock(pts, fit, block);
 }
 
-std::int32_t ColourBlockError(const std::uint8_t* rgb, const std::uint8_t* block) {
-  const Palette p = MakePalette(Unpack(static_cast<std::uint16_t>(block[0] | (block[1] << 8))),
-                                Unpack(static_cast<std::uint16_t>(block[2] | (block[3] << 8))));
-  std::int32_t error = 0;
+double ColourBlockError(const std::uint8_t* rgb, const std::uint8_t* block, CardDecoder decoder) {
+  std::array<std::array<double, 3>, kPixels> decoded{};
+  DecodeCardColourBlock(block, decoder, decoded);
+  double error = 0;
   for (int i = 0; i < kPixels; ++i) {
-    const int index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
     for (int c = 0; c < 3; ++c) {
-      const int d = rgb[3 * i + c] - p[index][c];
+      const double d = rgb[3 * i + c] - decoded[i][c];
       error += d * d;
     }
   }

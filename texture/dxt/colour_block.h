@@ -11,25 +11,30 @@
 // every index is 0, so a DXT1 reader decodes the block as a DXT3 or DXT5
 // reader does.
 //
-// The decoder aimed at widens 5 and 6 bits by repeating their top bits, and
-// makes the two middle colours (2 c0 + c1) / 3 and (c0 + 2 c1) / 3, each
-// channel rounded down (as libsquish decodes).
+// Graphics cards decode the two middle colours each their own way
+// (card_decoders.h), and which card will show the texture is not known. So
+// the fit weighs six decoders alike: a pixel's error is the mean of its
+// squared red, green and blue errors under the truncating, rounding, exact,
+// NVIDIA, AMD and Intel decoders.
 //
-// The fit minimises the block's squared error over red, green and blue, all
-// weighted alike:
+// The fit minimises the block's error so measured:
 // 1. A block of one colour takes the best pair of endpoints for that colour
-//    from tables (exact).
+//    from tables (exact; among equal pairs the one the truncating decoder
+//    decodes best).
 // 2. Otherwise the distinct colours are ordered along their principal axis
 //    and every split of that order into four runs, one a palette entry, is
 //    tried: for each split the least-squares endpoints, snapped to the 5:6:5
-//    grid, and the error they give. This is libsquish's cluster fit search;
-//    here it runs over eight splits at a time, and a block of more than
-//    eight colours is split only at the seven widest gaps between them.
+//    grid, and the error they give with the middle colours at exact thirds.
+//    This is libsquish's cluster fit search; here it runs over eight splits
+//    at a time, and a block of more than eight colours is split only at the
+//    seven widest gaps between them (among equal gaps, those that cut the
+//    order most evenly).
 // 3. The best endpoints are polished: each pixel takes its nearest palette
-//    colour as decoded, the endpoints are fitted again by least squares to
-//    those choices and snapped to the grid, as long as that lowers the error.
-// 4. A block of two colours keeps instead the fit of step 1 for one of them
-//    where that gives less error.
+//    colour, the endpoints are fitted again by least squares to those
+//    choices and snapped to the grid, as long as that lowers the error.
+// 4. The fit of step 1 for the block's mean colour replaces it where that
+//    gives less error (nearly flat blocks), and so does the fit of step 1
+//    for either colour of a block of two.
 //
 // The split search runs with AVX2 where the processor has it and with the
 // baseline x86-64 instruction set otherwise; both give the same bytes.
@@ -39,15 +44,17 @@
 
 #include <cstdint>
 
+#include "texture/dxt/card_decoders.h"
+
 namespace dxt {
 
 // Writes the 8 bytes of the colour block for the 48 bytes at `rgb`.
 void EncodeColourBlock(const std::uint8_t* rgb, std::uint8_t* block);
 
 // The block's error: the sum over its 16 pixels of the squared differences of
-// red, green and blue between `rgb` and the colour block `block` decoded in
-// four-colour mode.
-std::int32_t ColourBlockError(const std::uint8_t* rgb, const std::uint8_t* block);
+// red, green and blue between `rgb` and the colour block `block` as `decoder`
+// decodes it in four-colour mode.
+double ColourBlockError(const std::uint8_t* rgb, const std::uint8_t* block, CardDecoder decoder);
 
 // For tests: false makes later encodings search without AVX2 even where the
 // processor has it; true (the default) lets them use it. Not to be called
