@@ -6,8 +6,10 @@
 // before it is opened, so that choosing one never stalls the program.
 // Decoding goes through QImageReader; a picture whose 32-bit pixels would
 // exceed the reader's allocation limit (QImageReader::allocationLimit(),
-// 256 MB unless changed), and a BMP picture of more than kMaxBmpSide pixels
-// a side, are refused from the header, before any pixel is read. A file
+// which the program raises to 512 MB), and a BMP picture of more than
+// kMaxBmpSide pixels a side, are refused from the header, before any pixel
+// is read. A BMP picture stored top row first (a negative height in its
+// header) is measured, and named in a message, by its real height. A file
 // that cannot be opened or decoded leaves `picture` untouched and comes back
 // as an error naming the file and the cause ("Cannot load the picture
 // <file>: <cause>").

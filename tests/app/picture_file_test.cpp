@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <system_error>
@@ -15,9 +17,10 @@
 
 namespace {
 
-// A 32-bit uncompressed BMP file of `width` x `height` mid-grey pixels.
-QByteArray GreyBmp(std::uint32_t width, std::uint32_t height) {
-  const std::uint32_t pixelBytes = width * height * 4;
+// The header of a 32-bit uncompressed BMP file of `width` x `height`
+// pixels; a negative height says that the rows are stored top row first.
+QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
+  const auto pixelBytes = static_cast<std::uint32_t>(std::int64_t{width} * std::abs(std::int64_t{height}) * 4);
   QByteArray bytes(54, '\0');
   auto put32 = [&bytes](int at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -27,12 +30,17 @@ QByteArray GreyBmp(std::uint32_t width, std::uint32_t height) {
   put32(2, 54 + pixelBytes);
   put32(10, 54);
   put32(14, 40);
-  put32(18, width);
-  put32(22, height);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
   bytes[26] = 1;   // planes
   bytes[28] = 32;  // bits per pixel
   put32(34, pixelBytes);
-  return bytes + QByteArray(static_cast<qsizetype>(pixelBytes), '\x80');
+  return bytes;
+}
+
+// A whole BMP file of `width` x `height` mid-grey pixels.
+QByteArray GreyBmp(std::int32_t width, std::int32_t height) {
+  return BmpHeader(width, height) + QByteArray(width * std::abs(height) * 4, '\x80');
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -93,36 +101,42 @@ TEST_F(PictureFileTest, AnUnreadablePictureNamesTheRealCause) {
   EXPECT_EQ(picture, current_);
 }
 
-TEST_F(PictureFileTest, BmpSidesAreLimited) {
+// A BMP header gives a picture stored top row first a negative height; its
+// size is checked, and given in a message, as the picture has it.
+TEST_F(PictureFileTest, BmpSizesAreLimitedWhicheverWayTheRowsAreStored) {
+  const QString sides = QStringLiteral(" it is too large (a BMP picture may be at most 16384 pixels a side)");
+  const QString memory = QStringLiteral(" it is too large (more than %1 MB)").arg(QImageReader::allocationLimit());
   struct Row {
     const char* name;
-    std::uint32_t width;
-    std::uint32_t height;
-    bool loads;
+    std::int32_t width;
+    std::int32_t height;  // as the header gives it
+    QString cause;        // empty: the picture loads
   };
   const Row rows[] = {
-      {"the widest that loads", 16384, 1, true},
-      {"the tallest that loads", 1, 16384, true},
-      {"one pixel too wide", 16385, 1, false},
-      {"one pixel too tall", 1, 16385, false},
-      {"far too wide", 20000, 20, false},
+      {"the widest that loads", 16384, 1, {}},
+      {"the tallest that loads", 1, 16384, {}},
+      {"the tallest that loads, top-down", 1, -16384, {}},
+      {"one pixel too wide", 16385, 1, QStringLiteral("at 16385 x 1 pixels") + sides},
+      {"one pixel too tall", 1, 16385, QStringLiteral("at 1 x 16385 pixels") + sides},
+      {"one pixel too tall, top-down", 1, -16385, QStringLiteral("at 1 x 16385 pixels (top-down)") + sides},
+      {"far too wide", 20000, 20, QStringLiteral("at 20000 x 20 pixels") + sides},
+      {"far too wide, top-down", 65597, -37, QStringLiteral("at 65597 x 37 pixels (top-down)") + sides},
+      {"too many pixels", 12000, 12000, QStringLiteral("at 12000 x 12000 pixels") + memory},
+      {"too many pixels, top-down", 12000, -12000, QStringLiteral("at 12000 x 12000 pixels (top-down)") + memory},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const QString path = PathOf("wide.bmp");
-    ASSERT_TRUE(WriteAll(path, GreyBmp(row.width, row.height)));
+    const QString path = PathOf("sized.bmp");
+    // A refused picture is refused from its header alone.
+    ASSERT_TRUE(WriteAll(path, row.cause.isEmpty() ? GreyBmp(row.width, row.height) : BmpHeader(row.width, row.height)));
     QImage picture = current_;
     const platform::Status status = app::LoadPictureFile(path, picture);
-    if (row.loads) {
+    if (row.cause.isEmpty()) {
       ASSERT_TRUE(status.ok()) << status.message().toStdString();
-      EXPECT_EQ(picture.size(), QSize(static_cast<int>(row.width), static_cast<int>(row.height)));
+      EXPECT_EQ(picture.size(), QSize(row.width, std::abs(row.height)));
       EXPECT_EQ(picture.pixel(0, 0), qRgb(0x80, 0x80, 0x80));
     } else {
-      const QString cause = QStringLiteral("at %1 x %2 pixels it is too large (a BMP picture may be at most 16384 "
-                                           "pixels a side)")
-                                .arg(row.width)
-                                .arg(row.height);
-      EXPECT_EQ(status.message().toStdString(), (Prefix(path) + cause).toStdString());
+      EXPECT_EQ(status.message().toStdString(), (Prefix(path) + row.cause).toStdString());
       EXPECT_EQ(picture, current_);
     }
   }
