@@ -9,10 +9,17 @@
 // which the program raises to 512 MB), and a BMP picture of more than
 // kMaxBmpSide pixels a side, are refused from the header, before any pixel
 // is read. A BMP picture stored top row first (a negative height in its
-// header) is measured, and named in a message, by its real height. A file
-// that cannot be opened or decoded leaves `picture` untouched and comes back
-// as an error naming the file and the cause ("Cannot load the picture
-// <file>: <cause>").
+// header) is measured, and named in a message, by its real height.
+//
+// A picture whose file says how it is to be turned (a photograph's EXIF
+// Orientation tag) comes back turned and mirrored that way, as viewers show
+// it; sizes in messages are those of the picture so turned. A quarter turn
+// takes a second copy of the pixels for a moment.
+//
+// A file that cannot be opened, decoded or turned leaves `picture` untouched
+// and comes back as an error naming the file and the cause ("Cannot load the
+// picture <file>: <cause>"); a turn that finds no memory for its copy says
+// so ("there is not enough memory to turn it upright at W x H pixels").
 
 #include <QImage>
 #include <QString>

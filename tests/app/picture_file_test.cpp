@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -10,9 +11,12 @@
 #include <cstdlib>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "tests/support/file_contents.h"
+#include "platform/memory_requests.h"
 #include "tests/support/without_access_override.h"
 
 namespace {
@@ -41,6 +45,99 @@ QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
 // A whole BMP file of `width` x `height` mid-grey pixels.
 QByteArray GreyBmp(std::int32_t width, std::int32_t height) {
   return BmpHeader(width, height) + QByteArray(width * std::abs(height) * 4, '\x80');
+}
+
+// The colours of a picture's four quarters: top left, top right, bottom
+// left, bottom right.
+struct Quarters {
+  std::string topLeft, topRight, bottomLeft, bottomRight;
+  bool operator==(const Quarters&) const = default;
+};
+
+void PrintTo(const Quarters& q, std::ostream* out) {
+  *out << "{" << q.topLeft << ", " << q.topRight << ", " << q.bottomLeft << ", " << q.bottomRight << "}";
+}
+
+struct NamedColour {
+  const char* name;
+  QRgb rgb;
+};
+constexpr NamedColour kQuarterColours[] = {
+    {"red", 0xFFFF0000}, {"green", 0xFF00FF00}, {"blue", 0xFF0000FF}, {"yellow", 0xFFFFFF00}};
+
+// The name of the quarter colour that `rgb` is (a JPEG gives it back only
+// nearly), or "unclear".
+std::string ColourName(QRgb rgb) {
+  for (const NamedColour& colour : kQuarterColours) {
+    if (std::abs(qRed(rgb) - qRed(colour.rgb)) < 64 && std::abs(qGreen(rgb) - qGreen(colour.rgb)) < 64 &&
+        std::abs(qBlue(rgb) - qBlue(colour.rgb)) < 64) {
+      return colour.name;
+    }
+  }
+  return "unclear";
+}
+
+// The colours at the middle of each quarter of `picture`.
+Quarters QuartersOf(const QImage& picture) {
+  const int left = picture.width() / 4;
+  const int right = picture.width() * 3 / 4;
+  const int top = picture.height() / 4;
+  const int bottom = picture.height() * 3 / 4;
+  return {ColourName(picture.pixel(left, top)), ColourName(picture.pixel(right, top)),
+          ColourName(picture.pixel(left, bottom)), ColourName(picture.pixel(right, bottom))};
+}
+
+// A JPEG file of `width` x `height` pixels whose quarters are red, green,
+// blue and yellow as stored. Both sides should be multiples of 32, so that
+// every 16 x 16 block of the file lies in one quarter.
+QByteArray QuartersJpeg(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  const int halfWidth = width / 2;
+  const int halfHeight = height / 2;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.setPixel(x, y, kQuarterColours[(y < halfHeight ? 0 : 2) + (x < halfWidth ? 0 : 1)].rgb);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPG", 95);
+  return bytes;
+}
+
+// `jpeg` with an APP1 segment of EXIF data right after its start marker,
+// holding the Orientation tag alone (TIFF layout, big-endian).
+QByteArray WithExifOrientation(const QByteArray& jpeg, std::uint16_t orientation) {
+  QByteArray tiff = QByteArrayLiteral("MM\x00\x2A");     // byte order, TIFF mark
+  tiff += QByteArray::fromHex("00000008");                  // the first IFD follows
+  tiff += QByteArray::fromHex("0001");                      // one entry:
+  tiff += QByteArray::fromHex("0112" "0003" "00000001");    // Orientation, SHORT, one value
+  tiff += static_cast<char>(orientation >> 8);
+  tiff += static_cast<char>(orientation & 0xFF);
+  tiff += QByteArray(2, '\0');                             // the value's unused half
+  tiff += QByteArray(4, '\0');                             // no next IFD
+  const QByteArray payload = QByteArrayLiteral("Exif\x00\x00") + tiff;
+  const auto length = static_cast<std::uint16_t>(payload.size() + 2);
+  QByteArray segment = QByteArray::fromHex("FFE1");
+  segment += static_cast<char>(length >> 8);
+  segment += static_cast<char>(length & 0xFF);
+  return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// `jpeg` with the picture size in its frame header changed (nothing else:
+// enough for the header to be read).
+QByteArray WithFrameSize(QByteArray jpeg, std::uint16_t width, std::uint16_t height) {
+  qsizetype at = 2;
+  while (at + 9 <= jpeg.size() && static_cast<std::uint8_t>(jpeg[at + 1]) != 0xC0) {
+    at += 2 + (static_cast<std::uint8_t>(jpeg[at + 2]) << 8 | static_cast<std::uint8_t>(jpeg[at + 3]));
+  }
+  if (at + 9 > jpeg.size()) return {};
+  jpeg[at + 5] = static_cast<char>(height >> 8);
+  jpeg[at + 6] = static_cast<char>(height & 0xFF);
+  jpeg[at + 7] = static_cast<char>(width >> 8);
+  jpeg[at + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -137,6 +234,95 @@ TEST_F(PictureFileTest, BmpSizesAreLimitedWhicheverWayTheRowsAreStored) {
       EXPECT_EQ(picture.pixel(0, 0), qRgb(0x80, 0x80, 0x80));
     } else {
       EXPECT_EQ(status.message().toStdString(), (Prefix(path) + row.cause).toStdString());
+      EXPECT_EQ(picture, current_);
+    }
+  }
+}
+
+// A phone stores a photograph as its sensor saw it and says in the EXIF
+// Orientation tag how it was held; the picture loads the way every viewer
+// shows it. The stored picture is 64 x 32 pixels.
+TEST_F(PictureFileTest, PhotographsLoadUpright) {
+  struct Row {
+    std::uint16_t orientation;
+    const char* meaning;
+    Quarters upright;
+  };
+  const Row rows[] = {
+      {1, "as stored", {"red", "green", "blue", "yellow"}},
+      {2, "mirrored left to right", {"green", "red", "yellow", "blue"}},
+      {3, "turned half round", {"yellow", "blue", "green", "red"}},
+      {4, "mirrored top to bottom", {"blue", "yellow", "red", "green"}},
+      {5, "mirrored about the top-left diagonal", {"red", "blue", "green", "yellow"}},
+      {6, "to be turned clockwise", {"blue", "red", "yellow", "green"}},
+      {7, "mirrored about the top-right diagonal", {"yellow", "green", "blue", "red"}},
+      {8, "to be turned anticlockwise", {"green", "yellow", "red", "blue"}},
+  };
+  const QByteArray stored = QuartersJpeg(64, 32);
+  ASSERT_FALSE(stored.isEmpty());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << ", " << row.meaning);
+    const QString path = PathOf("photo.jpg");
+    ASSERT_TRUE(WriteAll(path, WithExifOrientation(stored, row.orientation)));
+    QImage picture = current_;
+    const platform::Status status = app::LoadPictureFile(path, picture);
+    ASSERT_TRUE(status.ok()) << status.message().toStdString();
+    EXPECT_EQ(std::make_pair(picture.width(), picture.height()),
+              row.orientation >= 5 ? std::make_pair(32, 64) : std::make_pair(64, 32));
+    EXPECT_EQ(QuartersOf(picture), row.upright);
+  }
+}
+
+// The size limit holds for a photograph to be turned, and the message gives
+// the size that the picture would have upright.
+TEST_F(PictureFileTest, TheSizeLimitHoldsForAPhotographToBeTurned) {
+  const QByteArray huge = WithFrameSize(QuartersJpeg(64, 32), 16000, 12000);  // 768 MB decoded
+  ASSERT_FALSE(huge.isEmpty());
+  struct Row {
+    std::uint16_t orientation;
+    const char* size;
+  };
+  const Row rows[] = {{1, "16000 x 12000"}, {3, "16000 x 12000"}, {6, "12000 x 16000"}, {8, "12000 x 16000"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.orientation);
+    const QString path = PathOf("huge.jpg");
+    ASSERT_TRUE(WriteAll(path, WithExifOrientation(huge, row.orientation)));
+    QImage picture = current_;
+    const platform::Status status = app::LoadPictureFile(path, picture);
+    EXPECT_EQ(status.message().toStdString(),
+              (Prefix(path) + QStringLiteral("at %1 pixels it is too large (more than %2 MB)")
+                                  .arg(QLatin1StringView(row.size))
+                                  .arg(QImageReader::allocationLimit()))
+                  .toStdString());
+    EXPECT_EQ(picture, current_);
+  }
+}
+
+// A quarter turn needs a second copy of the pixels; without memory for it
+// the load fails with a message and the current picture stays. Mirroring
+// and a half turn need none.
+TEST_F(PictureFileTest, APhotographThatCannotBeTurnedForWantOfMemoryIsReported) {
+  struct Row {
+    std::uint16_t orientation;
+    bool loads;
+  };
+  const Row rows[] = {{1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, false}, {7, false}, {8, false}};
+  const QByteArray stored = QuartersJpeg(64, 32);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.orientation);
+    const QString path = PathOf("photo.jpg");
+    ASSERT_TRUE(WriteAll(path, WithExifOrientation(stored, row.orientation)));
+    QImage picture = current_;
+    platform::RefuseMemoryRequestsAfter(0);
+    const platform::Status status = app::LoadPictureFile(path, picture);
+    platform::GrantAllMemoryRequests();
+    if (row.loads) {
+      EXPECT_TRUE(status.ok()) << status.message().toStdString();
+      EXPECT_EQ(picture.size(), QSize(64, 32));
+    } else {
+      EXPECT_EQ(status.message().toStdString(),
+                (Prefix(path) + QStringLiteral("there is not enough memory to turn it upright at 32 x 64 pixels"))
+                    .toStdString());
       EXPECT_EQ(picture, current_);
     }
   }
