@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
+#include <limits>
 #include <utility>
 
 #include "platform/file_read.h"
@@ -14,6 +15,27 @@ namespace {
 platform::Status Failure(const QString& path, const QString& cause) {
   return platform::Status::Error(QStringLiteral("Cannot load the picture %1: %2").arg(path, cause));
 }
+
+// A file that keeps the cause of its first failed read. The image reader
+// takes a failed read for the end of the file, or for a format it does not
+// know, and the file's own error string is gone once the read returns.
+class ReadCauseFile final : public QFile {
+ public:
+  // Empty while every read has succeeded.
+  const QString& readFailure() const { return readFailure_; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override { return Kept(QFile::readData(data, maxSize)); }
+  qint64 readLineData(char* data, qint64 maxSize) override { return Kept(QFile::readLineData(data, maxSize)); }
+
+ private:
+  qint64 Kept(qint64 result) {
+    if (result < 0 && readFailure_.isEmpty() && error() != QFileDevice::NoError) readFailure_ = errorString();
+    return result;
+  }
+
+  QString readFailure_;
+};
 
 // A picture's size as its file's header gives it.
 struct HeaderSize {
@@ -35,6 +57,24 @@ HeaderSize ReadHeaderSize(QImageReader& reader, QImageIOHandler::Transformations
   }
   if (turn.testFlag(QImageIOHandler::TransformationRotate90)) std::swap(header.width, header.height);
   return header;
+}
+
+// Whether there is memory now to decode a picture of `size`: room for its
+// 32-bit pixels and as much again for the decoder's own work. A JPEG
+// stored in several scans (progressive) keeps 2 bytes for every sample of
+// the whole picture until its last scan: 3 bytes a pixel for a colour
+// photograph with the usual half-resolution colour, 2 for a grey one.
+// Asked after a read has failed, to tell a want of memory from a bad file;
+// the memory is given back at once, its pages never touched.
+bool RoomToDecode(const HeaderSize& size) {
+  if (!size.known() || size.width > std::numeric_limits<int>::max() || size.height > std::numeric_limits<int>::max()) {
+    return true;  // nothing to measure by
+  }
+  const auto width = static_cast<int>(size.width);
+  const auto height = static_cast<int>(size.height);
+  const QImage pixels(width, height, QImage::Format_RGB32);
+  const QImage work(width, height, QImage::Format_RGB32);
+  return !pixels.isNull() && !work.isNull();
 }
 
 // Turns a decoded picture the way up its file gives (a phone stores a
@@ -63,7 +103,7 @@ QString SizeText(const HeaderSize& size) {
 }  // namespace
 
 platform::Status LoadPictureFile(const QString& path, QImage& picture) {
-  QFile file;
+  ReadCauseFile file;
   if (platform::Status opened = platform::OpenRegularFile(path, file); !opened) return Failure(path, opened.message());
 
   QImageReader reader(&file);
@@ -84,7 +124,14 @@ platform::Status LoadPictureFile(const QString& path, QImage& picture) {
                              .arg(kMaxBmpSide));
   }
   QImage decoded = reader.read();
-  if (decoded.isNull()) return Failure(path, reader.errorString());
+  // A JPEG whose read fails half way decodes as far as it got.
+  if (!file.readFailure().isEmpty()) return Failure(path, file.readFailure());
+  if (decoded.isNull()) {
+    if (!RoomToDecode(size)) {
+      return Failure(path, QStringLiteral("there is not enough memory to decode it at %1").arg(SizeText(size)));
+    }
+    return Failure(path, reader.errorString());
+  }
   if (!TurnUpright(decoded, turn)) {
     return Failure(path, QStringLiteral("there is not enough memory to turn it upright at %1")
                              .arg(SizeText({decoded.height(), decoded.width()})));

@@ -6,17 +6,21 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#include "tests/support/file_contents.h"
 #include "platform/memory_requests.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/without_access_override.h"
 
 namespace {
@@ -109,14 +113,14 @@ QByteArray QuartersJpeg(int width, int height) {
 // `jpeg` with an APP1 segment of EXIF data right after its start marker,
 // holding the Orientation tag alone (TIFF layout, big-endian).
 QByteArray WithExifOrientation(const QByteArray& jpeg, std::uint16_t orientation) {
-  QByteArray tiff = QByteArrayLiteral("MM\x00\x2A");     // byte order, TIFF mark
-  tiff += QByteArray::fromHex("00000008");                  // the first IFD follows
-  tiff += QByteArray::fromHex("0001");                      // one entry:
-  tiff += QByteArray::fromHex("0112" "0003" "00000001");    // Orientation, SHORT, one value
+  QByteArray tiff = QByteArrayLiteral("MM\x00\x2A");  // byte order, TIFF mark
+  tiff += QByteArray::fromHex("00000008");            // the first IFD follows
+  tiff += QByteArray::fromHex("0001");                // one entry:
+  tiff += QByteArray::fromHex("0112000300000001");    // Orientation, SHORT, one value
   tiff += static_cast<char>(orientation >> 8);
   tiff += static_cast<char>(orientation & 0xFF);
-  tiff += QByteArray(2, '\0');                             // the value's unused half
-  tiff += QByteArray(4, '\0');                             // no next IFD
+  tiff += QByteArray(2, '\0');  // the value's unused half
+  tiff += QByteArray(4, '\0');  // no next IFD
   const QByteArray payload = QByteArrayLiteral("Exif\x00\x00") + tiff;
   const auto length = static_cast<std::uint16_t>(payload.size() + 2);
   QByteArray segment = QByteArray::fromHex("FFE1");
@@ -138,6 +142,20 @@ QByteArray WithFrameSize(QByteArray jpeg, std::uint16_t width, std::uint16_t hei
   jpeg[at + 7] = static_cast<char>(width >> 8);
   jpeg[at + 8] = static_cast<char>(width & 0xFF);
   return jpeg;
+}
+
+// A JPEG file of `width` x `height` pixels of one colour, written in one
+// scan or, `progressive`, in several (whose decoder keeps the coefficients
+// of the whole picture until the last one).
+QByteArray PlainJpeg(int width, int height, bool progressive) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 120, 40));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpg");
+  writer.setProgressiveScanWrite(progressive);
+  return writer.write(picture) ? bytes : QByteArray();
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -187,15 +205,57 @@ TEST_F(PictureFileTest, OnlyARegularFileIsRead) {
 }
 
 TEST_F(PictureFileTest, AnUnreadablePictureNamesTheRealCause) {
-  const QString path = PathOf("locked.bmp");
-  ASSERT_TRUE(WriteAll(path, GreyBmp(2, 2)));
-  ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
-  QImage picture = current_;
-  platform::Status status = platform::Status::Ok();
-  ASSERT_TRUE(RunWithoutAccessOverride([&] { status = app::LoadPictureFile(path, picture); }));
-  EXPECT_EQ(status.message().toStdString(),
-            (Prefix(path) + QString::fromLocal8Bit(std::generic_category().message(EACCES))).toStdString());
-  EXPECT_EQ(picture, current_);
+  const QString locked = PathOf("locked.bmp");
+  ASSERT_TRUE(WriteAll(locked, GreyBmp(2, 2)));
+  ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
+  struct Row {
+    const char* name;
+    QString path;
+    int error;
+  };
+  const Row rows[] = {
+      {"no permission to read it", locked, EACCES},
+      // A regular file whose reads fail as on a failing disk: this process's
+      // memory, read from address 0, which is never mapped.
+      {"its reads fail", QStringLiteral("/proc/self/mem"), EIO},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QImage picture = current_;
+    platform::Status status = platform::Status::Ok();
+    ASSERT_TRUE(RunWithoutAccessOverride([&] { status = app::LoadPictureFile(row.path, picture); }));
+    EXPECT_EQ(status.message().toStdString(),
+              (Prefix(row.path) + QString::fromLocal8Bit(std::generic_category().message(row.error))).toStdString());
+    EXPECT_EQ(picture, current_);
+  }
+}
+
+// A file that is not a picture, or not a whole one, gets the reader's own
+// cause, also where its header gives a size (and the want of memory is
+// looked into).
+TEST_F(PictureFileTest, ABadFileGetsTheReadersCause) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Row rows[] = {
+      {"text", QByteArrayLiteral("these are not the pixels you are looking for")},
+      {"a BMP header without its pixels", BmpHeader(640, 480)},
+      {"a BMP header without its pixels, top-down", BmpHeader(640, -480)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString path = PathOf("bad.bmp");
+    ASSERT_TRUE(WriteAll(path, row.bytes));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    ASSERT_TRUE(reader.read().isNull());
+    const QString cause = reader.errorString();
+    QImage picture = current_;
+    const platform::Status status = app::LoadPictureFile(path, picture);
+    EXPECT_EQ(status.message().toStdString(), (Prefix(path) + cause).toStdString());
+    EXPECT_EQ(picture, current_);
+  }
 }
 
 // A BMP header gives a picture stored top row first a negative height; its
@@ -225,7 +285,8 @@ TEST_F(PictureFileTest, BmpSizesAreLimitedWhicheverWayTheRowsAreStored) {
     SCOPED_TRACE(row.name);
     const QString path = PathOf("sized.bmp");
     // A refused picture is refused from its header alone.
-    ASSERT_TRUE(WriteAll(path, row.cause.isEmpty() ? GreyBmp(row.width, row.height) : BmpHeader(row.width, row.height)));
+    ASSERT_TRUE(
+        WriteAll(path, row.cause.isEmpty() ? GreyBmp(row.width, row.height) : BmpHeader(row.width, row.height)));
     QImage picture = current_;
     const platform::Status status = app::LoadPictureFile(path, picture);
     if (row.cause.isEmpty()) {
@@ -325,6 +386,55 @@ TEST_F(PictureFileTest, APhotographThatCannotBeTurnedForWantOfMemoryIsReported) 
                     .toStdString());
       EXPECT_EQ(picture, current_);
     }
+  }
+}
+
+// A picture for which memory runs out, while it is decoded or turned, is
+// reported as such rather than as a bad file, and the current picture
+// stays. Each row loads in a child process that may take only so much more
+// memory.
+TEST_F(PictureFileTest, APictureThatFindsNoMemoryIsReportedAsSuch) {
+  if (!kMemoryLimitWorks) {
+    GTEST_SKIP() << "the address sanitizer maps terabytes of shadow memory, so no memory limit can be set";
+  }
+  constexpr std::size_t kPictureBytes = std::size_t{4000} * 3000 * 4;  // 46 MB of 32-bit pixels
+  constexpr std::size_t kSpare = std::size_t{16} << 20;                // for all else that a load takes
+  const QByteArray plain = PlainJpeg(4000, 3000, false);
+  const QByteArray progressive = PlainJpeg(4000, 3000, true);
+  ASSERT_FALSE(plain.isEmpty());
+  ASSERT_FALSE(progressive.isEmpty());
+  const QString path = PathOf("large.jpg");
+  const QString stays = QStringLiteral("; the current picture stays");
+  struct Row {
+    const char* name;
+    QByteArray file;
+    std::size_t headroom;
+    QString outcome;
+  };
+  const Row rows[] = {
+      {"no room for the pixels", plain, kSpare,
+       Prefix(path) + QStringLiteral("there is not enough memory to decode it at 4000 x 3000 pixels") + stays},
+      {"room for the pixels, not for the decoder's work", progressive, kPictureBytes + kSpare,
+       Prefix(path) + QStringLiteral("there is not enough memory to decode it at 4000 x 3000 pixels") + stays},
+      {"room for the pixels, not for turning them", WithExifOrientation(plain, 6), kPictureBytes + kSpare,
+       Prefix(path) + QStringLiteral("there is not enough memory to turn it upright at 3000 x 4000 pixels") + stays},
+      {"room for the decoder's work", progressive, 2 * kPictureBytes + kSpare, QStringLiteral("loaded 4000 x 3000")},
+      {"room for turning", WithExifOrientation(plain, 6), 2 * kPictureBytes + kSpare,
+       QStringLiteral("loaded 3000 x 4000")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(WriteAll(path, row.file));
+    const LimitedChildOutcome outcome = RunWithMemoryLimit(row.headroom, [&] {
+      QImage picture = current_;
+      const platform::Status status = app::LoadPictureFile(path, picture);
+      if (status.ok()) return QStringLiteral("loaded %1 x %2").arg(picture.width()).arg(picture.height()).toUtf8();
+      return (status.message() + (picture == current_ ? stays : QStringLiteral("; the current picture is replaced")))
+          .toUtf8();
+    });
+    ASSERT_TRUE(outcome.limited);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(QString::fromUtf8(outcome.report).toStdString(), row.outcome.toStdString());
   }
 }
 
