@@ -9,8 +9,9 @@
 // malloc reserves ahead for an arena, which a thread that has used that
 // arena goes on drawing from without taking new address space. Only then
 // does it allow `headroom` bytes more, so that what the body can take does
-// not depend on what the test did before. Less than a megabyte of free
-// blocks may be left over.
+// not depend on what the test did before. Free blocks of less than a
+// megabyte are left, so a body that is to run out should ask for blocks of
+// several megabytes.
 //
 // The child is forked from the test, runs `body` and hands back the text
 // that `body` returns through memory shared with the test.
