@@ -32,8 +32,8 @@ const PictureRun* Largest(const Runs& runs, const std::function<double(const Pic
   return it == runs.end() ? nullptr : *it;
 }
 
-// The figures of one line: a build, its memory and the quality (none: left
-// blank).
+// The figures of one line: a build, its memory and the cluster fit's time
+// (none: left blank).
 void PrintFigures(const TimedBuild& b, const TopLevelQuality* q) {
   for (const double ms : b.phaseMs) std::printf(" %9.1f", ms);
   std::printf(" %9.1f | %6.1f %6.1f %6.1f |", b.totalMs, b.heldMb, b.peakMb,
@@ -42,12 +42,11 @@ void PrintFigures(const TimedBuild& b, const TopLevelQuality* q) {
     std::printf("\n");
     return;
   }
-  std::printf(" %6.2f %6.2f %6.2f | %7.1f %7.1f\n", q->oursDb, q->clusterUniformDb, q->clusterPerceptualDb,
-              q->clusterUniformMs, q->clusterPerceptualMs);
+  std::printf(" %7.1f\n", q->clusterMs);
 }
 
 // The mean of every figure over `runs`, of the builds `which` picks (and
-// of the quality when `withQuality`).
+// of the cluster fit's time when `withQuality`).
 void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const PictureRun&)>& which,
                 bool withQuality) {
   TimedBuild b;
@@ -60,28 +59,46 @@ void PrintMeans(const Runs& runs, const std::function<const TimedBuild&(const Pi
   b.peakMb = Mean(runs, [&](const PictureRun& r) { return which(r).peakMb; });
   b.pageFaults = std::lround(Mean(runs, [&](const PictureRun& r) { return static_cast<double>(which(r).pageFaults); }));
   TopLevelQuality q;
-  q.oursDb = Mean(runs, [](const PictureRun& r) { return r.quality.oursDb; });
-  q.clusterUniformDb = Mean(runs, [](const PictureRun& r) { return r.quality.clusterUniformDb; });
-  q.clusterPerceptualDb = Mean(runs, [](const PictureRun& r) { return r.quality.clusterPerceptualDb; });
-  q.clusterUniformMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterUniformMs; });
-  q.clusterPerceptualMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterPerceptualMs; });
+  q.clusterMs = Mean(runs, [](const PictureRun& r) { return r.quality.clusterMs; });
   PrintFigures(b, withQuality ? &q : nullptr);
 }
 
+constexpr std::size_t kDecoders = dxt::kCardDecoders.size();
+
+// Ours and cluster fit's PSNR under each decoder, and the difference: per
+// picture, then the means.
+void PrintPsnrTable(const std::vector<PictureRun>& runs, const QList<int>& sizes, int nameWidth) {
+  std::printf("\nPSNR of the full-size level in dB under each decoder: ours, libsquish's cluster fit on the same\n"
+              "pixels, and ours - cluster fit.\n");
+  std::printf("%-*s %4s", nameWidth, "picture", "size");
+  for (const dxt::CardDecoder d : dxt::kCardDecoders) std::printf(" | %-20s", dxt::CardDecoderName(d));
+  std::printf("\n");
+  const auto line = [](const DecoderDb& ours, const DecoderDb& cluster) {
+    for (std::size_t d = 0; d < kDecoders; ++d) std::printf(" | %6.2f %6.2f %+6.2f", ours[d], cluster[d], ours[d] - cluster[d]);
+    std::printf("\n");
+  };
+  for (const PictureRun& r : runs) {
+    std::printf("%-*s %4d", nameWidth, qPrintable(r.name), r.side);
+    line(r.quality.oursDb, r.quality.clusterDb);
+  }
+  for (const int side : sizes) {
+    const Runs of = OfSize(runs, side);
+    DecoderDb ours{}, cluster{};
+    for (std::size_t d = 0; d < kDecoders; ++d) {
+      ours[d] = Mean(of, [d](const PictureRun& r) { return r.quality.oursDb[d]; });
+      cluster[d] = Mean(of, [d](const PictureRun& r) { return r.quality.clusterDb[d]; });
+    }
+    std::printf("%-*s %4d", nameWidth, "mean", side);
+    line(ours, cluster);
+  }
+}
+
 void PrintPsnrAgainstClusterFit(const Runs& runs, int side) {
-  struct Metric {
-    const char* name;
-    double (*db)(const PictureRun&);
-  };
-  const Metric metrics[] = {
-      {"uniform", [](const PictureRun& r) { return r.quality.clusterUniformDb; }},
-      {"perceptual", [](const PictureRun& r) { return r.quality.clusterPerceptualDb; }},
-  };
-  for (const Metric& m : metrics) {
-    const auto gain = [&](const PictureRun& r) { return r.quality.oursDb - m.db(r); };
+  for (std::size_t d = 0; d < kDecoders; ++d) {
+    const auto gain = [d](const PictureRun& r) { return r.quality.oursDb[d] - r.quality.clusterDb[d]; };
     const PictureRun* worst = Largest(runs, [&](const PictureRun& r) { return -gain(r); });
-    std::printf("  %4d, cluster fit %-10s  mean %+6.2f dB, worst %+6.2f dB (%s)\n", side, m.name, Mean(runs, gain),
-                gain(*worst), qPrintable(worst->name));
+    std::printf("  %4d, %-10s  mean %+6.2f dB, worst %+6.2f dB (%s)\n", side, dxt::CardDecoderName(dxt::kCardDecoders[d]),
+                Mean(runs, gain), gain(*worst), qPrintable(worst->name));
   }
 }
 
@@ -170,22 +187,21 @@ void PrintIntroduction(const Settings& settings, int pictures) {
   }
   std::printf(
       "Columns: the phases' times, and their total (build + write), in ms; memory (held, peak) in MB and the\n"
-      "page faults in thousands; PSNR of the full-size level (ours, cluster fit uniform and perceptual) in dB;\n"
-      "the cluster fit's times in ms. Total runs from the start of the build to the end of the write.\n"
+      "page faults in thousands; the time of libsquish's cluster fit on the full-size level (cf ms, on\n"
+      "libsquish's own OpenMP threads). Total runs from the start of the build to the end of the write.\n"
       "Memory in MB: peak is the process's peak resident size (VmHWM) from just before the build to the end\n"
       "of the write, reset through /proc/self/clear_refs; held is what the process held just before the\n"
       "build (the decoded picture, its square, the program's libraries; the previous texture is released\n"
       "and free memory handed back first). Faults: the minor page faults of the build and the write (memory\n"
       "touched for the first time), whose cost differs widely between machines.\n"
-      "PSNR on red, green and blue of the full-size level against its pixels: ours decoded with libsquish;\n"
-      "libsquish's cluster fit on the same pixels with the uniform metric (libsquish's default) and with the\n"
-      "perceptual weights (0.2126, 0.7152, 0.0722), timed on libsquish's own OpenMP threads.\n\n");
+      "PSNR on red, green and blue of the full-size level against its pixels, ours and libsquish's cluster\n"
+      "fit (uniform metric, libsquish's default) on the same pixels, each decoded as graphics cards do:\n"
+      "truncating, rounding, exact, NVIDIA, AMD and Intel (see texture/dxt/card_decoders.h).\n\n");
 }
 
 void PrintRowHeader(int nameWidth) {
-  std::printf("%-*s %4s %9s %9s %9s %9s %9s %9s | %6s %6s %6s | %6s %6s %6s | %7s %7s\n", nameWidth, "picture",
-              "size", "thumbnail", "mip chain", "compress", "reflect", "write", "total", "held", "peak", "faults",
-              "ours", "cf uni", "cf per", "cf uni", "cf per");
+  std::printf("%-*s %4s %9s %9s %9s %9s %9s %9s | %6s %6s %6s | %7s\n", nameWidth, "picture", "size", "thumbnail",
+              "mip chain", "compress", "reflect", "write", "total", "held", "peak", "faults", "cf ms");
 }
 
 void PrintRow(const PictureRun& run, int nameWidth) {
@@ -232,7 +248,8 @@ void PrintSummary(const Settings& settings, const std::vector<PictureRun>& runs,
     std::printf("Build + write, mean 1024 / mean 2048: %.2f\n",
                 Mean(OfSize(runs, 1024), total) / Mean(OfSize(runs, 2048), total));
   }
-  std::printf("PSNR ours - cluster fit, per picture (worst: the picture furthest below):\n");
+  PrintPsnrTable(runs, settings.sizes, nameWidth);
+  std::printf("PSNR ours - cluster fit under each decoder, per picture (worst: the picture furthest below):\n");
   for (const int side : settings.sizes) PrintPsnrAgainstClusterFit(OfSize(runs, side), side);
 }
 

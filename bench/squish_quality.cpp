@@ -15,22 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
-struct ClusterFit {
-  double db = 0;
-  double ms = 0;
-};
-
-ClusterFit RunClusterFit(const Bytes& bgrx, const Bytes& rgba, int width, int height, float* metric) {
-  Bytes blocks(static_cast<std::size_t>(squish::GetStorageRequirements(width, height, squish::kDxt5)));
-  const auto start = Clock::now();
-  squish::CompressImage(rgba.data(), width, height, blocks.data(), squish::kDxt5 | squish::kColourClusterFit,
-                        metric);
-  const auto done = Clock::now();
-  Bytes decoded(rgba.size());
-  squish::DecompressImage(decoded.data(), width, height, blocks.data(), squish::kDxt5);
-  return {Psnr(bgrx, decoded), std::chrono::duration<double, std::milli>(done - start).count()};
-}
-
 }  // namespace
 
 TopLevelQuality MeasureTopLevel() {
@@ -38,20 +22,19 @@ TopLevelQuality MeasureTopLevel() {
   const auto& face = top.Frame[0].Face[0];
   const Bytes bgrx(face.Pixels.begin(), face.Pixels.end());
 
-  TopLevelQuality q;
-  Bytes decoded(bgrx.size());
-  squish::DecompressImage(decoded.data(), top.Width, top.Height, face.Data.data(), squish::kDxt5);
-  q.oursDb = Psnr(bgrx, decoded);
-
   Bytes rgba = bgrx;
   for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-  const ClusterFit uniform = RunClusterFit(bgrx, rgba, top.Width, top.Height, nullptr);
-  float perceptualWeights[3] = {0.2126f, 0.7152f, 0.0722f};
-  const ClusterFit perceptual = RunClusterFit(bgrx, rgba, top.Width, top.Height, perceptualWeights);
-  q.clusterUniformDb = uniform.db;
-  q.clusterUniformMs = uniform.ms;
-  q.clusterPerceptualDb = perceptual.db;
-  q.clusterPerceptualMs = perceptual.ms;
+  Bytes cluster(static_cast<std::size_t>(squish::GetStorageRequirements(top.Width, top.Height, squish::kDxt5)));
+  const auto start = Clock::now();
+  squish::CompressImage(rgba.data(), top.Width, top.Height, cluster.data(), squish::kDxt5 | squish::kColourClusterFit);
+  const auto done = Clock::now();
+
+  TopLevelQuality q;
+  q.clusterMs = std::chrono::duration<double, std::milli>(done - start).count();
+  for (std::size_t d = 0; d < dxt::kCardDecoders.size(); ++d) {
+    q.oursDb[d] = CardPsnr(bgrx, top.Width, top.Height, face.Data.data(), dxt::kCardDecoders[d]);
+    q.clusterDb[d] = CardPsnr(bgrx, top.Width, top.Height, cluster.data(), dxt::kCardDecoders[d]);
+  }
   return q;
 }
 

@@ -359,7 +359,9 @@ TEST_P(BestFit, SameBytesAtAnyThreadCount) {
 }
 
 TEST_P(BestFit, ColoursCloserThanClusterFit) {
-  // On a photograph-like picture, and on one of noise.
+  // On a photograph-like picture, and on one of noise: as libsquish decodes
+  // them, and DXT3 and DXT5 (whose colour blocks are always in four-colour
+  // mode) as each graphics card decodes them.
   const FormatCase& c = GetParam();
   const int w = 128;
   const int h = 96;
@@ -377,6 +379,11 @@ TEST_P(BestFit, ColoursCloserThanClusterFit) {
     ASSERT_EQ(c.compress(px.data(), w, h, ours.data(), dxt::kDxtBestFit), dxt::kDxtOk);
     squish::CompressImage(rgba.data(), w, h, theirs.data(), c.format | squish::kColourClusterFit);
     EXPECT_GT(bench::Psnr(px, Decode(ours, w, h, c.format)), bench::Psnr(px, Decode(theirs, w, h, c.format)));
+    if (c.format == squish::kDxt1) continue;
+    for (const dxt::CardDecoder d : dxt::kCardDecoders) {
+      EXPECT_GT(bench::CardPsnr(px, w, h, ours.data(), d), bench::CardPsnr(px, w, h, theirs.data(), d))
+          << dxt::CardDecoderName(d);
+    }
   }
 }
 
