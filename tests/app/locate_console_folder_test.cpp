@@ -97,15 +97,31 @@ TEST_F(StartupTest, Flows) {
        QStringLiteral("%1/hl2.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
       {"empty config.dat asks again", ConfigBefore::Empty, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {},
        StartupResult::Ready, true, ConfigAfter::NewPath},
-      {"seven-character name counts as hl2.exe", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/abc.exe"), true,
-       {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"another seven-character name in the game folder", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("%1/abc.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"shorter name in the game folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/hl2.sh"), true, {},
+       StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"longer name in the game folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/hl2_linux"), true, {},
+       StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"longer name with an extension in the game folder", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("%1/launcher.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"one-character name in the game folder", ConfigBefore::None, Tree::Console, QStringLiteral("%1/h"), true, {},
+       StartupResult::Ready, false, ConfigAfter::NewPath},
       {"dialog cancelled", ConfigBefore::None, Tree::Materials, QString(), true, {noHl2}, StartupResult::Quit, false,
        ConfigAfter::Absent},
       {"no cstrike/materials", ConfigBefore::Stale, Tree::CstrikeOnly, QStringLiteral("%1/hl2.exe"), true, {noMaterials},
        StartupResult::Quit, false, ConfigAfter::Unchanged},
-      {"longer name leaves a wrong folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/launcher.exe"), true,
+      {"seven-character name, no cstrike/materials", ConfigBefore::None, Tree::CstrikeOnly,
+       QStringLiteral("%1/abc.exe"), true, {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"shorter name, no cstrike/materials", ConfigBefore::None, Tree::CstrikeOnly, QStringLiteral("%1/hl2.sh"), true,
        {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
-      {"name shorter than 8 characters", ConfigBefore::None, Tree::Materials, QStringLiteral("/h.exe"), true,
+      {"longer name, no cstrike/materials", ConfigBefore::Stale, Tree::CstrikeOnly, QStringLiteral("%1/hl2_linux"), true,
+       {noMaterials}, StartupResult::Quit, false, ConfigAfter::Unchanged},
+      {"a file in the game's cstrike folder is not in the game folder", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("%1/cstrike/hl2.exe"), true, {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"file in the root folder, which holds no cstrike/materials", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("/h.exe"), true, {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"bare name without a folder", ConfigBefore::None, Tree::Materials, QStringLiteral("hl2.exe"), true,
        {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
   };
   for (const FlowRow& row : rows) {
@@ -160,6 +176,31 @@ TEST_F(StartupTest, Flows) {
       case ConfigAfter::Absent: EXPECT_FALSE(QFileInfo::exists(ConfigPath())); break;
       case ConfigAfter::NewPath: EXPECT_EQ(ReadAll(ConfigPath()), Console().toLocal8Bit() + "\r\n"); break;
     }
+  }
+}
+
+// The cstrike/materials folder beside a chosen file, by the shape of its name.
+TEST(MaterialsFolderBeside, IsInTheChosenFilesFolder) {
+  struct Row {
+    const char* name;
+    QString chosen;
+    QString materials;
+  };
+  const Row rows[] = {
+      {"hl2.exe", QStringLiteral("/games/hl2/hl2.exe"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"shorter name", QStringLiteral("/games/hl2/hl2.sh"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"longer name", QStringLiteral("/games/hl2/hl2_linux"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"one character", QStringLiteral("/games/hl2/h"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"a file in the root folder", QStringLiteral("/hl2.exe"), QStringLiteral("/cstrike/materials")},
+      {"a short file in the root folder", QStringLiteral("/h"), QStringLiteral("/cstrike/materials")},
+      {"a name that ends in a separator", QStringLiteral("/games/hl2/"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"a relative name keeps its folder", QStringLiteral("hl2/hl2.exe"), QStringLiteral("hl2/cstrike/materials")},
+      {"a bare name has no folder", QStringLiteral("hl2.exe"), QString()},
+      {"empty", QString(), QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(app::MaterialsFolderBeside(row.chosen).toStdString(), row.materials.toStdString());
   }
 }
 
