@@ -29,11 +29,28 @@ platform::Status CreateFolder(const QString& path) {
 #endif
   std::error_code error;
   std::filesystem::create_directory(native, error);
-  if (error) {
+  if (!error) return platform::Status::Ok();
+  // A symbolic link whose target is gone looks like nothing to the existence
+  // test, but no folder can be made in its place.
+  std::error_code notLink;
+  std::error_code unresolved;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(native, notLink)) &&
+      !std::filesystem::exists(native, unresolved)) {
+    std::error_code unreadable;
+    const std::filesystem::path target = std::filesystem::read_symlink(native, unreadable);
+    if (unreadable) {
+      return platform::Status::Error(QStringLiteral("Cannot create folder %1: it is a broken symbolic link").arg(path));
+    }
+#ifdef Q_OS_WIN
+    const QString shownTarget = QString::fromStdWString(target.wstring());
+#else
+    const QString shownTarget = QFile::decodeName(QByteArray::fromStdString(target.string()));
+#endif
     return platform::Status::Error(
-        QStringLiteral("Cannot create folder %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
+        QStringLiteral("Cannot create folder %1: it is a broken symbolic link to %2").arg(path, shownTarget));
   }
-  return platform::Status::Ok();
+  return platform::Status::Error(
+      QStringLiteral("Cannot create folder %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
 }
 
 QString JoinPath(const QString& folder, const QString& name) { return folder + QDir::separator() + name; }

@@ -41,7 +41,8 @@ inline const QString kNoMaterialsMessage = QStringLiteral("Cant locate cstrike\\
 // the folder found).
 // Quit: the dialog was cancelled, the chosen file's folder holds no
 // cstrike/materials (also when the chosen name has no folder in front of
-// it), or the console folder could not be created.
+// it), or the console folder could not be created (a broken symbolic link
+// in its place is named as such, with where it points).
 StartupResult LocateConsoleFolder(platform::OpenFileDialog& CM);
 
 // The cstrike/materials folder beside the file `chosen`: the folder part of

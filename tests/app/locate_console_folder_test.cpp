@@ -244,6 +244,49 @@ TEST_F(StartupTest, ConsoleFolderThatCannotBeCreatedIsReportedAndEndsStartup) {
   EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
 }
 
+// A symbolic link named console whose target is gone: the message says so
+// and names where the link points; the link stays as it was and nothing is
+// written.
+TEST_F(StartupTest, BrokenLinkInPlaceOfTheConsoleFolderIsNamedAsSuch) {
+  struct Row {
+    const char* name;
+    QString target;  // %1 is the game folder
+  };
+  const Row rows[] = {
+      {"absolute target", QStringLiteral("%1/old-install/console")},
+      {"relative target", QStringLiteral("../../../old-install/console")},
+      {"target inside a file", QStringLiteral("%1/hl2.exe/console")},
+      {"link to itself", QStringLiteral("console")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QDir(GamePath()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Materials()));
+    ASSERT_TRUE(WriteAll(GamePath() + QStringLiteral("/hl2.exe"), "MZ"));
+    QFile::remove(ConfigPath());
+    const QString target = row.target.contains(QStringLiteral("%1")) ? row.target.arg(GamePath()) : row.target;
+    std::error_code linked;
+    std::filesystem::create_symlink(QFile::encodeName(target).toStdString(), QFile::encodeName(Console()).toStdString(),
+                                    linked);
+    ASSERT_FALSE(linked) << linked.message();
+    answer_ = GamePath() + QStringLiteral("/hl2.exe");
+    messages_.clear();
+
+    EXPECT_EQ(Run(), StartupResult::Quit);
+
+    EXPECT_EQ(messages_.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("Cannot create folder %1: it is a broken symbolic link to %2")
+                  .arg(Console(), target)
+                  .toStdString());
+    std::error_code unread;
+    EXPECT_EQ(std::filesystem::read_symlink(QFile::encodeName(Console()).toStdString(), unread).string(),
+              QFile::encodeName(target).toStdString())
+        << "the link is left as it was";
+    EXPECT_FALSE(QFileInfo::exists(Vmt()));
+    EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
+  }
+}
+
 TEST_F(StartupTest, MaterialFileThatCannotBeWrittenIsReportedAndStartupGoesOn) {
   // A game folder so deep that the console folder can still be made but the
   // material file's path is longer than the system allows.
