@@ -18,7 +18,7 @@ constexpr std::int16_t kCornerRadius = 20;
 constexpr std::int16_t kAlpha = 150;
 // How long PaintNow waits for the window system to map the window: far more
 // than a window system takes, short enough not to hold up a build noticeably
-// where the window is never exposed (a minimised owner, say).
+// should the window never be exposed.
 constexpr std::chrono::milliseconds kExposeWait{1000};
 
 }  // namespace
