@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -13,9 +14,6 @@
 
 namespace app {
 namespace {
-
-// The chosen file name minus these characters is the game folder.
-constexpr qsizetype kHl2NameLength = 8;  // separator + "hl2.exe"
 
 // Shows the message of a failed step; returns whether it succeeded.
 bool Report(const platform::Status& status) {
@@ -31,16 +29,49 @@ platform::Status CreateFolder(const QString& path) {
 #endif
   std::error_code error;
   std::filesystem::create_directory(native, error);
-  if (error) {
+  if (!error) return platform::Status::Ok();
+  // A symbolic link whose target is gone looks like nothing to the existence
+  // test, but no folder can be made in its place.
+  std::error_code notLink;
+  std::error_code unresolved;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(native, notLink)) &&
+      !std::filesystem::exists(native, unresolved)) {
+    std::error_code unreadable;
+    const std::filesystem::path target = std::filesystem::read_symlink(native, unreadable);
+    if (unreadable) {
+      return platform::Status::Error(QStringLiteral("Cannot create folder %1: it is a broken symbolic link").arg(path));
+    }
+#ifdef Q_OS_WIN
+    const QString shownTarget = QString::fromStdWString(target.wstring());
+#else
+    const QString shownTarget = QFile::decodeName(QByteArray::fromStdString(target.string()));
+#endif
     return platform::Status::Error(
-        QStringLiteral("Cannot create folder %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
+        QStringLiteral("Cannot create folder %1: it is a broken symbolic link to %2").arg(path, shownTarget));
   }
-  return platform::Status::Ok();
+  return platform::Status::Error(
+      QStringLiteral("Cannot create folder %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
 }
 
 QString JoinPath(const QString& folder, const QString& name) { return folder + QDir::separator() + name; }
 
+qsizetype LastSeparator(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+#ifdef Q_OS_WIN
+  return std::max(slash, path.lastIndexOf(QLatin1Char('\\')));
+#else
+  return slash;
+#endif
+}
+
 }  // namespace
+
+QString MaterialsFolderBeside(const QString& chosen) {
+  const qsizetype separator = LastSeparator(chosen);
+  if (separator < 0) return {};
+  // The folder keeps its own separator, so the root folder adds none.
+  return JoinPath(chosen.left(separator + 1) + QStringLiteral("cstrike"), QStringLiteral("materials"));
+}
 
 StartupResult LocateConsoleFolder(platform::OpenFileDialog& CM) {
   Report(orvanelmod::LoadConfig());
@@ -59,15 +90,9 @@ StartupResult LocateConsoleFolder(platform::OpenFileDialog& CM) {
     return StartupResult::Quit;
   }
 
-  // A path too short to end in a separator and a seven-character name has no
-  // game folder in front of it.
-  if (chosen.size() < kHl2NameLength) {
-    platform::MsgBox(kNoMaterialsMessage);
-    return StartupResult::Quit;
-  }
-  const QString gameFolder = chosen.left(chosen.size() - kHl2NameLength);
-  const QString materials = JoinPath(JoinPath(gameFolder, QStringLiteral("cstrike")), QStringLiteral("materials"));
-  if (!QFileInfo::exists(materials)) {
+  // The game folder is the chosen file's folder, whatever the file is called.
+  const QString materials = MaterialsFolderBeside(chosen);
+  if (materials.isEmpty() || !QFileInfo::exists(materials)) {
     platform::MsgBox(kNoMaterialsMessage);
     return StartupResult::Quit;
   }

@@ -3,10 +3,11 @@
 //
 // Runs once, on the main window's first activation after its fade-in:
 // reads config.dat; when the remembered folder is empty, gone or not a
-// folder, asks the user for hl2.exe, derives the game folder from it (the
-// chosen path without its last 8 characters, the separator and "hl2.exe"),
-// and requires cstrike/materials there. The console folder inside it
-// becomes orvanelmod::ConsolePath; if it does not exist it is created and
+// folder, asks the user for hl2.exe and takes the folder that holds the
+// chosen file as the game folder (whatever the file's name: a native Linux
+// install may hold hl2.sh or hl2_linux instead), and requires
+// cstrike/materials there. The console folder inside it becomes
+// orvanelmod::ConsolePath; if it does not exist it is created and
 // background01.vmt is written into it; then config.dat is rewritten.
 //
 // The outcome says whether the program can go on (Ready) or must end (Quit);
@@ -39,8 +40,17 @@ inline const QString kNoMaterialsMessage = QStringLiteral("Cant locate cstrike\\
 // or config.dat that cannot be written is reported and start-up goes on with
 // the folder found).
 // Quit: the dialog was cancelled, the chosen file's folder holds no
-// cstrike/materials (also when the chosen path is shorter than 8
-// characters), or the console folder could not be created.
+// cstrike/materials (also when the chosen name has no folder in front of
+// it), or the console folder could not be created (a broken symbolic link
+// in its place is named as such, with where it points).
 StartupResult LocateConsoleFolder(platform::OpenFileDialog& CM);
+
+// The cstrike/materials folder beside the file `chosen`: the folder part of
+// `chosen` up to and including its last separator, followed by "cstrike",
+// the platform's separator and "materials"; so a file in the root folder
+// gives "/cstrike/materials", with no doubled separator. Empty when `chosen`
+// holds no separator (a bare name). '/' separates everywhere, '\\' also on
+// Windows.
+QString MaterialsFolderBeside(const QString& chosen);
 
 }  // namespace app

@@ -192,6 +192,10 @@ void main::elboton2_Click() {
   progress.setEnabled(true);
   progress.ShowAbove(*this);
   setEnabled(false);
+  // The build lets events run only once per level: until then a window just
+  // shown would stay an undrawn frame. It is drawn now, while this window,
+  // disabled, takes no input.
+  progress.PaintNow();
 
   Source_Buffer_->SetHeight(Picture2_->ScaleHeight());
   Source_Buffer_->SetWidth(Picture2_->ScaleWidth());

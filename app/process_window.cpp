@@ -1,10 +1,12 @@
 #include "app/process_window.h"
 
 #include <QWindow>
+#include <chrono>
 #include <utility>
 
 #include "app/form_fx.h"
 #include "controls/elprogress.h"
+#include "platform/events.h"
 #include "platform/label.h"
 
 namespace app {
@@ -14,6 +16,10 @@ process* g_instance = nullptr;
 
 constexpr std::int16_t kCornerRadius = 20;
 constexpr std::int16_t kAlpha = 150;
+// How long PaintNow waits for the window system to map the window: far more
+// than a window system takes, short enough not to hold up a build noticeably
+// should the window never be exposed.
+constexpr std::chrono::milliseconds kExposeWait{1000};
 
 }  // namespace
 
@@ -49,6 +55,8 @@ void process::ShowAbove(QWidget& owner) {
   show();
   raise();
 }
+
+bool process::PaintNow() { return platform::PaintWhenExposed(*this, kExposeWait); }
 
 platform::Status process::Create(const WindowLayout& layout) {
   if (platform::Status built = BuildWindow(layout, *this, built_); !built) return built;

@@ -52,6 +52,14 @@ class process : public QWidget {
   // X11, an owned window on Windows). Disabling `owner` leaves it enabled.
   void ShowAbove(QWidget& owner);
 
+  // Has the shown window drawn on the screen now, so that it does not stay a
+  // blank frame while work holds the thread: waits (for events, at most
+  // about a second) until the window system has exposed it, then paints it
+  // and sends the drawing out. Pending events run while it waits, so the
+  // caller disables its own windows first. Returns whether it was painted;
+  // if not, it is painted at the next pass of events.
+  bool PaintNow();
+
   controls::elprogress& elprogress1() { return *elprogress1_; }
   platform::Label& Label1() { return *Label1_; }
   platform::Label& Label2() { return *Label2_; }

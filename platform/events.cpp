@@ -1,7 +1,12 @@
 #include "platform/events.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #if QT_CONFIG(xcb)
@@ -43,6 +48,29 @@ void FlushWindowSystem() {
 
 std::function<void()> SetFlushObserver(std::function<void()> observer) {
   return std::exchange(FlushObserver(), std::move(observer));
+}
+
+bool PaintWhenExposed(QWidget& widget, std::chrono::milliseconds limit) {
+  const QWindow* window = widget.windowHandle();
+  if (window == nullptr || !widget.isVisible() || QCoreApplication::instance() == nullptr) return false;
+  if (!window->isExposed()) {
+    const QDeadlineTimer deadline(limit);
+    QTimer wake;  // ends a wait for events at the deadline
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!window->isExposed() && !deadline.hasExpired()) {
+      // Armed anew whenever it has fired: a timer may fire a little early.
+      if (!wake.isActive()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+        wake.start(std::max(left, std::chrono::milliseconds(1)));
+      }
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!window->isExposed()) return false;
+  }
+  widget.repaint();
+  FlushWindowSystem();
+  return true;
 }
 
 }  // namespace platform

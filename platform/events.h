@@ -11,8 +11,15 @@
 // on X11 a change such as a window's opacity waits in the connection's
 // output buffer until something flushes it, which may be the next input
 // event. FlushWindowSystem() sends it at once.
+//
+// A window just shown is not drawn until the window system has mapped and
+// exposed it and the program has run the events that say so: before long
+// work, PaintWhenExposed() draws it on the screen first.
 
+#include <chrono>
 #include <functional>
+
+class QWidget;
 
 namespace platform {
 
@@ -31,5 +38,15 @@ void FlushWindowSystem();
 // Installs a function called at the start of every FlushWindowSystem()
 // (empty to remove it). Returns the previous observer.
 std::function<void()> SetFlushObserver(std::function<void()> observer);
+
+// Waits until the window system has exposed the shown top-level `window`,
+// then paints it at once and sends the drawing out (FlushWindowSystem).
+// While it waits, pending events run (as in DoEvents, but without its
+// observer), so the caller must first disable every window whose handlers
+// must not run, and none of them may destroy `window`. It waits for events,
+// never sleeps, and gives up after `limit`. Returns whether the window was
+// exposed and painted; false (and nothing painted or sent by it) when the
+// window is hidden or was not exposed in time.
+bool PaintWhenExposed(QWidget& window, std::chrono::milliseconds limit);
 
 }  // namespace platform

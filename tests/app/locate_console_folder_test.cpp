@@ -96,15 +96,31 @@ TEST_F(StartupTest, Flows) {
        QStringLiteral("%1/hl2.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
       {"empty config.dat asks again", ConfigBefore::Empty, Tree::Materials, QStringLiteral("%1/hl2.exe"), true, {},
        StartupResult::Ready, true, ConfigAfter::NewPath},
-      {"seven-character name counts as hl2.exe", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/abc.exe"), true,
-       {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"another seven-character name in the game folder", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("%1/abc.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"shorter name in the game folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/hl2.sh"), true, {},
+       StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"longer name in the game folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/hl2_linux"), true, {},
+       StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"longer name with an extension in the game folder", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("%1/launcher.exe"), true, {}, StartupResult::Ready, true, ConfigAfter::NewPath},
+      {"one-character name in the game folder", ConfigBefore::None, Tree::Console, QStringLiteral("%1/h"), true, {},
+       StartupResult::Ready, false, ConfigAfter::NewPath},
       {"dialog cancelled", ConfigBefore::None, Tree::Materials, QString(), true, {noHl2}, StartupResult::Quit, false,
        ConfigAfter::Absent},
       {"no cstrike/materials", ConfigBefore::Stale, Tree::CstrikeOnly, QStringLiteral("%1/hl2.exe"), true, {noMaterials},
        StartupResult::Quit, false, ConfigAfter::Unchanged},
-      {"longer name leaves a wrong folder", ConfigBefore::None, Tree::Materials, QStringLiteral("%1/launcher.exe"), true,
+      {"seven-character name, no cstrike/materials", ConfigBefore::None, Tree::CstrikeOnly,
+       QStringLiteral("%1/abc.exe"), true, {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"shorter name, no cstrike/materials", ConfigBefore::None, Tree::CstrikeOnly, QStringLiteral("%1/hl2.sh"), true,
        {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
-      {"name shorter than 8 characters", ConfigBefore::None, Tree::Materials, QStringLiteral("/h.exe"), true,
+      {"longer name, no cstrike/materials", ConfigBefore::Stale, Tree::CstrikeOnly, QStringLiteral("%1/hl2_linux"), true,
+       {noMaterials}, StartupResult::Quit, false, ConfigAfter::Unchanged},
+      {"a file in the game's cstrike folder is not in the game folder", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("%1/cstrike/hl2.exe"), true, {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"file in the root folder, which holds no cstrike/materials", ConfigBefore::None, Tree::Materials,
+       QStringLiteral("/h.exe"), true, {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
+      {"bare name without a folder", ConfigBefore::None, Tree::Materials, QStringLiteral("hl2.exe"), true,
        {noMaterials}, StartupResult::Quit, false, ConfigAfter::Absent},
   };
   for (const FlowRow& row : rows) {
@@ -162,6 +178,31 @@ TEST_F(StartupTest, Flows) {
   }
 }
 
+// The cstrike/materials folder beside a chosen file, by the shape of its name.
+TEST(MaterialsFolderBeside, IsInTheChosenFilesFolder) {
+  struct Row {
+    const char* name;
+    QString chosen;
+    QString materials;
+  };
+  const Row rows[] = {
+      {"hl2.exe", QStringLiteral("/games/hl2/hl2.exe"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"shorter name", QStringLiteral("/games/hl2/hl2.sh"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"longer name", QStringLiteral("/games/hl2/hl2_linux"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"one character", QStringLiteral("/games/hl2/h"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"a file in the root folder", QStringLiteral("/hl2.exe"), QStringLiteral("/cstrike/materials")},
+      {"a short file in the root folder", QStringLiteral("/h"), QStringLiteral("/cstrike/materials")},
+      {"a name that ends in a separator", QStringLiteral("/games/hl2/"), QStringLiteral("/games/hl2/cstrike/materials")},
+      {"a relative name keeps its folder", QStringLiteral("hl2/hl2.exe"), QStringLiteral("hl2/cstrike/materials")},
+      {"a bare name has no folder", QStringLiteral("hl2.exe"), QString()},
+      {"empty", QString(), QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(app::MaterialsFolderBeside(row.chosen).toStdString(), row.materials.toStdString());
+  }
+}
+
 TEST_F(StartupTest, RememberedFolderIsUsedExactlyAsStored) {
   // A line that ends in a separator and spaces names an existing folder too.
   QDir().mkpath(Console());
@@ -200,6 +241,49 @@ TEST_F(StartupTest, ConsoleFolderThatCannotBeCreatedIsReportedAndEndsStartup) {
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Cannot create folder ") + Console())) << messages_[0].toStdString();
   EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
+}
+
+// A symbolic link named console whose target is gone: the message says so
+// and names where the link points; the link stays as it was and nothing is
+// written.
+TEST_F(StartupTest, BrokenLinkInPlaceOfTheConsoleFolderIsNamedAsSuch) {
+  struct Row {
+    const char* name;
+    QString target;  // %1 is the game folder
+  };
+  const Row rows[] = {
+      {"absolute target", QStringLiteral("%1/old-install/console")},
+      {"relative target", QStringLiteral("../../../old-install/console")},
+      {"target inside a file", QStringLiteral("%1/hl2.exe/console")},
+      {"link to itself", QStringLiteral("console")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QDir(GamePath()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Materials()));
+    ASSERT_TRUE(WriteAll(GamePath() + QStringLiteral("/hl2.exe"), "MZ"));
+    QFile::remove(ConfigPath());
+    const QString target = row.target.contains(QStringLiteral("%1")) ? row.target.arg(GamePath()) : row.target;
+    std::error_code linked;
+    std::filesystem::create_symlink(QFile::encodeName(target).toStdString(), QFile::encodeName(Console()).toStdString(),
+                                    linked);
+    ASSERT_FALSE(linked) << linked.message();
+    answer_ = GamePath() + QStringLiteral("/hl2.exe");
+    messages_.clear();
+
+    EXPECT_EQ(Run(), StartupResult::Quit);
+
+    EXPECT_EQ(messages_.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("Cannot create folder %1: it is a broken symbolic link to %2")
+                  .arg(Console(), target)
+                  .toStdString());
+    std::error_code unread;
+    EXPECT_EQ(std::filesystem::read_symlink(QFile::encodeName(Console()).toStdString(), unread).string(),
+              QFile::encodeName(target).toStdString())
+        << "the link is left as it was";
+    EXPECT_FALSE(QFileInfo::exists(Vmt()));
+    EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
+  }
 }
 
 TEST_F(StartupTest, MaterialFileThatCannotBeWrittenIsReportedAndStartupGoesOn) {

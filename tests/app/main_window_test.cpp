@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -57,6 +58,33 @@ struct BuildRecord {
   int destroyed = 0;
   std::vector<std::int32_t> maxima;  // every Max set
   std::vector<std::int32_t> values;  // every Value set
+  // At the first pass: the progress window as the screen shows it, and as
+  // it draws itself.
+  QImage onScreen;
+  QImage drawn;
+  int paints = 0;                // paint events of the progress window before the first pass
+  bool mainEnabledAtPaint = false;  // the main window took input when one came
+};
+
+// Counts the paint events of the progress window into a BuildRecord until
+// the build's first pass of pending events.
+class ProgressPaintWatcher : public QObject {
+ public:
+  ProgressPaintWatcher(BuildRecord& record, const QWidget& mainWindow) : record_(record), main_(mainWindow) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~ProgressPaintWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && record_.passes == 0 && watched == app::process::Existing()) {
+      ++record_.paints;
+      if (main_.isEnabled()) record_.mainEnabledAtPaint = true;
+    }
+    return false;
+  }
+
+ private:
+  BuildRecord& record_;
+  const QWidget& main_;
 };
 
 // A program folder whose config.dat names a console folder in a game
@@ -124,12 +152,15 @@ class MainWindowTest : public ::testing::Test {
   // Presses "Make Background" and records the build.
   BuildRecord Build() {
     BuildRecord r;
+    ProgressPaintWatcher paints(r, *window_);
     onEvents_ = [this, &r] {
       ++r.passes;
       if (window_->isEnabled()) r.mainEnabledDuringBuild = true;
       app::process* p = app::process::Existing();
       if (r.window == nullptr && p != nullptr) {
         r.window = p;
+        r.onScreen = p->screen()->grabWindow(p->winId()).toImage();
+        r.drawn = p->grab().toImage();
         r.shown = p->isVisible();
         r.alpha = form_fx::FormAlpha(*p);
         r.rounded = !p->mask().isEmpty() && !p->mask().contains(QPoint(0, 0));
@@ -350,6 +381,25 @@ TEST_F(MainWindowTest, TwoBuildsInARowEachGetANewProgressWindow) {
   }
   EXPECT_EQ(QFileInfo(Texture()).size(), kTextureSize1024);
   EXPECT_TRUE(window_->isEnabled());
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The build lets pending events run only once per level; the progress
+// window is on the screen, drawn, before the first of them, and was drawn
+// while the main window took no input.
+TEST_F(MainWindowTest, ProgressWindowIsOnTheScreenBeforeTheBuildFirstLetsEventsRun) {
+  ScopedTwipsPerPixel scale(15);
+  StartUp();
+  ASSERT_TRUE(window_->StartupFinished());
+  const BuildRecord r = Build();
+  ASSERT_NE(r.window, nullptr);
+  EXPECT_GE(r.paints, 1);
+  EXPECT_FALSE(r.mainEnabledAtPaint);
+  ASSERT_FALSE(r.drawn.isNull());
+  ASSERT_FALSE(r.onScreen.isNull()) << "nothing of the progress window had reached the screen";
+  EXPECT_EQ(r.onScreen.size(), r.drawn.size());
+  EXPECT_EQ(r.onScreen.convertToFormat(QImage::Format_RGB32), r.drawn.convertToFormat(QImage::Format_RGB32))
+      << "the screen shows the progress window as it draws itself";
   EXPECT_TRUE(messages_.isEmpty());
 }
 
