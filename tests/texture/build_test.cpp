@@ -269,9 +269,9 @@ TEST_F(BuildVtfTest, TheSourceMayAlsoBeTheWorkSurface) {
 }
 
 TEST_F(BuildVtfTest, MemoryRunningOutWhileDrawingFailsTheBuildAndKeepsTheTexture) {
-  // Every memory request of a build that draws or reads back an image is
-  // refused in turn: each time the build fails, says why, and the held
-  // texture stays as it was.
+  // Every memory request of a build (drawing an image, reading it back,
+  // holding a level's compressed bytes) is refused in turn: each time the
+  // build fails, says why, and the held texture stays as it was.
   PictureSurface src;
   PictureSurface work;
   MakeSource(src, Quadrants(8, 8), 8, 8);
