@@ -61,7 +61,9 @@ class Pool {
         threads_.emplace_back([this, worker] { Work(worker); });
       }
     } catch (const std::system_error&) {
+      // the threads started so far take the steps
     } catch (const std::bad_alloc&) {
+      // the same
     }
   }
 
@@ -227,8 +229,10 @@ void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)
       g_pool.reset(new (std::nothrow) Pool());
       g_pool_threads = threads;
     }
-    // Workers that could not be started before are tried again: a system
-    // short of memory may have room by now. A full pool pays one comparison.
+    // Workers that could not be started before are tried again, up to the
+    // first start that fails: a system short of memory may have room by
+    // now. A full pool pays one comparison; a start that fails again, about
+    // as much as a system call.
     if (g_pool != nullptr && g_pool->Workers() < threads - 1) g_pool->StartWorkers(threads - 1);
     pool = g_pool.get();
     free = g_free_for_tests;
