@@ -1,7 +1,7 @@
 #pragma once
 // The picture code's large memory requests (a stretched or converted image,
-// a surface's image, a copy of its pixels, a stretch's scratch buffers) ask
-// here before they allocate. Normally every request is granted and only the
+// a surface's image, a copy of its pixels, a stretch's scratch buffers, a
+// texture level's compressed bytes) ask here before they allocate. Normally every request is granted and only the
 // allocation itself can fail; tests refuse requests here to make the code
 // take its out-of-memory path without exhausting the machine.
 //

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,12 +34,41 @@ int MachineThreads() {
 // True on a thread while it runs a step's body.
 thread_local bool t_inside_step = false;
 
+// The worker threads that tests still let start; empty: no limit. Guarded
+// by g_settings, as every thread start is.
+std::optional<int> g_thread_starts_for_tests;
+
 class Pool {
  public:
-  explicit Pool(int workers) {
-    threads_.reserve(static_cast<std::size_t>(workers));
-    for (int i = 1; i <= workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+  Pool() = default;
+
+  // Starts worker threads until `workers` run, the first thread that cannot
+  // be started (the system is short of memory or of threads) ending the
+  // attempt; the steps then go to the threads that did start. Worker i is
+  // always the i-th thread started, so the numbers stay 1 to Workers().
+  // Only between steps, with g_settings held.
+  void StartWorkers(int workers) {
+    try {
+      threads_.reserve(static_cast<std::size_t>(workers));
+      while (Workers() < workers) {
+        const int worker = Workers() + 1;
+        if (g_thread_starts_for_tests) {
+          if (*g_thread_starts_for_tests == 0) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+          }
+          --*g_thread_starts_for_tests;
+        }
+        threads_.emplace_back([this, worker] { Work(worker); });
+      }
+    } catch (const std::system_error&) {
+      // the threads started so far take the steps
+    } catch (const std::bad_alloc&) {
+      // the same
+    }
   }
+
+  // The worker threads running, the calling thread not counted.
+  int Workers() const { return static_cast<int>(threads_.size()); }
 
   ~Pool() {
     {
@@ -169,15 +200,24 @@ void SetFreeProcessorsForTests(std::optional<int> free) {
   g_free_for_tests = free;
 }
 
+void LimitThreadStartsForTests(std::optional<int> starts) {
+  std::lock_guard<std::mutex> lock(g_settings);
+  g_thread_starts_for_tests = starts;
+  if (starts) g_pool.reset();
+}
+
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)>& body) {
   if (count < 1) return;
-  const int threads = WorkerCount();
-  std::unique_lock<std::mutex> step(g_step, std::defer_lock);
-  if (threads == 1 || count == 1 || t_inside_step || !step.try_lock()) {
+  const auto onCaller = [&] {
     const bool outer = t_inside_step;
     t_inside_step = true;
     for (std::int64_t i = 0; i < count; ++i) body(i, 0);
     t_inside_step = outer;
+  };
+  const int threads = WorkerCount();
+  std::unique_lock<std::mutex> step(g_step, std::defer_lock);
+  if (threads == 1 || count == 1 || t_inside_step || !step.try_lock()) {
+    onCaller();
     return;
   }
   Pool* pool = nullptr;
@@ -186,11 +226,20 @@ void ParallelFor(std::int64_t count, const std::function<void(std::int64_t, int)
     std::lock_guard<std::mutex> lock(g_settings);
     if (g_pool == nullptr || g_pool_threads != threads) {
       g_pool.reset();
-      g_pool = std::make_unique<Pool>(threads - 1);
+      g_pool.reset(new (std::nothrow) Pool());
       g_pool_threads = threads;
     }
+    // Workers that could not be started before are tried again, up to the
+    // first start that fails: a system short of memory may have room by
+    // now. A full pool pays one comparison; a start that fails again, about
+    // as much as a system call.
+    if (g_pool != nullptr && g_pool->Workers() < threads - 1) g_pool->StartWorkers(threads - 1);
     pool = g_pool.get();
     free = g_free_for_tests;
+  }
+  if (pool == nullptr) {
+    onCaller();
+    return;
   }
   if (!free) free = FreeProcessors();
   pool->Run(count, body, free.value_or(threads - 1));

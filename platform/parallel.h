@@ -19,7 +19,10 @@
 // output; that is up to the caller.
 //
 // The worker threads are started on the first step that can use them and
-// live until the program ends. A step started from inside another step (or
+// live until the program ends. A thread that cannot be started (the system
+// is short of memory or of threads) leaves its share of every step to the
+// threads that did start, down to the calling thread alone; each later step
+// tries again to start it. A step started from inside another step (or
 // from a second thread while one runs) runs on its calling thread alone.
 
 #include <cstdint>
@@ -28,7 +31,7 @@
 
 namespace platform {
 
-// The threads a parallel step uses, the calling thread included: the
+// The most threads a parallel step uses, the calling thread included: the
 // processor's logical cores unless set otherwise, at least 1.
 int WorkerCount();
 
@@ -41,9 +44,17 @@ void SetWorkerCount(int count);
 // kernel's count (empty: the kernel's count again).
 void SetFreeProcessorsForTests(std::optional<int> free);
 
+// For tests: only `starts` more worker threads can be started; every start
+// after them fails as it does when the system is short of memory (empty: no
+// limit; threads missing are then started by the next step). A number also
+// ends the worker threads running, so that the next step starts them anew.
+// Not to be called while a step runs.
+void LimitThreadStartsForTests(std::optional<int> starts);
+
 // Calls body(index, worker) once for every index in [0, count), spread over
-// the threads; `worker` (0 to WorkerCount() - 1) names the thread that runs
-// the call, so that a caller can give each thread its own scratch memory.
+// the threads; `worker` (0 to WorkerCount() - 1, one number per thread in
+// the step) names the thread that runs the call, so that a caller can give
+// each thread its own scratch memory.
 // Returns when all calls have returned. A count below 1 calls nothing.
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t index, int worker)>& body);
 

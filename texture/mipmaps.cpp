@@ -1,9 +1,13 @@
 #include "texture/mipmaps.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <new>
 
+#include "platform/buffer_memory.h"
 #include "platform/events.h"
+#include "platform/memory_requests.h"
 #include "texture/dxt_encoder.h"
 #include "texture/level_capture.h"
 
@@ -15,6 +19,17 @@ namespace {
 double LevelDataSize(std::int32_t hiFormat, std::int32_t width, std::int32_t height) {
   const DxtEncoder encoder = EncoderFor(hiFormat);
   return encoder.known() ? encoder.size(width, height, kDxtQuality) : 0.0;
+}
+
+// Sets `data` to `bytes` zeroes; false when memory for them runs out.
+bool ZeroBlocks(platform::ByteBuffer& data, std::size_t bytes) {
+  if (bytes > 0 && !platform::GrantMemoryRequest()) return false;
+  try {
+    data.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,7 +74,10 @@ platform::Status MakeMipmaps(TextureState& texture, std::int32_t width, std::int
     const platform::Status drawn = DrawAndCapture(source, work, w, h, face.Bitmap, face.Pixels);
     if (!drawn.ok()) return drawn;
     face.DataSize = LevelDataSize(hiFormat, w, h);
-    face.Data.assign(static_cast<std::size_t>(face.DataSize), 0);
+    if (!ZeroBlocks(face.Data, static_cast<std::size_t>(face.DataSize))) {
+      return platform::Status::Error(
+          QStringLiteral("There is not enough memory to hold the compressed level at %1 x %2 pixels.").arg(w).arg(h));
+    }
 
     h = std::max(1, h / 2);
     w = std::max(1, w / 2);

@@ -23,7 +23,8 @@ std::int16_t CountMipmaps(std::int32_t width, std::int32_t height);
 // size on `work`; each lets pending window messages run first. For DXT1,
 // DXT3 and DXT5 (`hiFormat` 13, 14, 15) each level gets a zeroed Data of
 // the DXT library's byte count; any other format gets no Data and a
-// DataSize of 0. Leaves `work` holding the smallest level.
+// DataSize of 0. Leaves `work` holding the smallest level. Fails with a
+// message when memory runs out for a level's pixels or compressed bytes.
 platform::Status MakeMipmaps(TextureState& texture, std::int32_t width, std::int32_t height,
                              const QImage& source, platform::PictureSurface& work,
                              std::int32_t hiFormat);

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,12 +17,14 @@
 
 namespace {
 
-// Restores the machine's thread count and load when a test ends.
+// Restores the machine's thread count and load, and lets threads start
+// again, when a test ends.
 class ParallelFor : public ::testing::Test {
  protected:
   void TearDown() override {
     platform::SetWorkerCount(std::thread::hardware_concurrency());
     platform::SetFreeProcessorsForTests(std::nullopt);
+    platform::LimitThreadStartsForTests(std::nullopt);
   }
 };
 
@@ -156,5 +161,106 @@ TEST_F(ParallelFor, IdleThreadsSleepWhileOneIndexIsSlow) {
   });
   EXPECT_LT(CpuSeconds() - before, 0.1);
 }
+
+// --- Threads that cannot be started ------------------------------------------
+
+// A step of 8 threads when only some of the 7 helpers could be started.
+struct ShortCase {
+  const char* name;
+  int started;  // helpers that start
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+
+class ParallelForShortOfThreads : public ParallelFor, public ::testing::WithParamInterface<ShortCase> {
+ protected:
+  void SetUp() override {
+    platform::SetWorkerCount(8);
+    platform::SetFreeProcessorsForTests(8);  // every helper that runs is woken at once
+    platform::LimitThreadStartsForTests(GetParam().started);
+  }
+};
+
+// What a step's calls saw: the calls of each index and the worker numbers
+// each thread was given.
+struct StepRecord {
+  std::vector<int> calls;
+  std::map<std::thread::id, std::set<int>> workersOfThread;
+};
+
+// A step of `count` indexes; with `sleepy`, each call waits 2 ms, so that
+// every thread that runs takes indexes too.
+StepRecord RecordStep(std::int64_t count, bool sleepy) {
+  StepRecord r;
+  r.calls.assign(static_cast<std::size_t>(count), 0);
+  std::mutex m;
+  platform::ParallelFor(count, [&](std::int64_t i, int worker) {
+    if (sleepy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> lock(m);
+    ++r.calls[static_cast<std::size_t>(i)];
+    r.workersOfThread[std::this_thread::get_id()].insert(worker);
+  });
+  return r;
+}
+
+// Every index ran once; each thread had one worker number of its own, at
+// most `highest`. Returns the numbers.
+std::set<int> ExpectSoundStep(const StepRecord& r, int highest) {
+  for (std::size_t i = 0; i < r.calls.size(); ++i) EXPECT_EQ(r.calls[i], 1) << "index " << i;
+  std::set<int> numbers;
+  for (const auto& [thread, workers] : r.workersOfThread) {
+    EXPECT_EQ(workers.size(), 1u) << "a thread ran under several worker numbers";
+    for (int w : workers) {
+      EXPECT_GE(w, 0);
+      EXPECT_LE(w, highest);
+      EXPECT_TRUE(numbers.insert(w).second) << "worker " << w << " ran on two threads";
+    }
+  }
+  return numbers;
+}
+
+// The worker numbers seen over slow steps, each checked as above, until all
+// of 0 to `highest` have taken part or 20 steps have run: a thread the
+// scheduler keeps waiting may miss a step.
+std::set<int> WorkersOfSlowSteps(int highest) {
+  std::set<int> seen;
+  for (int step = 0; step < 20 && seen.size() < static_cast<std::size_t>(highest) + 1; ++step) {
+    const std::set<int> numbers = ExpectSoundStep(RecordStep(64, true), highest);
+    seen.insert(numbers.begin(), numbers.end());
+  }
+  return seen;
+}
+
+std::set<int> ZeroTo(int highest) {
+  std::set<int> numbers;
+  for (int w = 0; w <= highest; ++w) numbers.insert(w);
+  return numbers;
+}
+
+TEST_P(ParallelForShortOfThreads, EveryIndexRunsOnceOnTheThreadsThatStarted) {
+  const int started = GetParam().started;
+  for (std::int64_t count : {2, 7, 1000}) {
+    SCOPED_TRACE(std::to_string(count) + " indexes");
+    ExpectSoundStep(RecordStep(count, false), started);
+  }
+  EXPECT_EQ(WorkersOfSlowSteps(started), ZeroTo(started));
+}
+
+// Later steps keep working without the missing threads, each trying in vain
+// to start them, and start them once the system lets them.
+TEST_P(ParallelForShortOfThreads, LaterStepsStartTheMissingThreadsOnceTheyCan) {
+  const int started = GetParam().started;
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE("short of threads, step " + std::to_string(step));
+    ExpectSoundStep(RecordStep(64, true), started);
+  }
+  platform::LimitThreadStartsForTests(std::nullopt);
+  EXPECT_EQ(WorkersOfSlowSteps(7), ZeroTo(7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Helpers, ParallelForShortOfThreads,
+                         ::testing::Values(ShortCase{"None", 0}, ShortCase{"One", 1}, ShortCase{"Three", 3},
+                                           ShortCase{"AllButOne", 6}),
+                         [](const ::testing::TestParamInfo<ShortCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

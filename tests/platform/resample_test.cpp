@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -584,23 +585,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Threads -----------------------------------------------------------------
 
-TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
+// Stretches whose work the threads share in each of the ways it can be
+// split.
+struct ThreadCase {
+  const char* name;
+  QImage src;
+  QSize to;
+};
+
+std::vector<ThreadCase> ThreadCases() {
   const QImage src = NoiseImage(700, 530, 5);
   const QImage tall = NoiseImage(1500, 3000, 6);
   const QImage narrow = NoiseImage(40, 6000, 8);
-  const struct {
-    const char* name;
-    const QImage& src;
-    QSize to;
-  } rows[] = {
+  return {
       {"shrink", src, {311, 97}},    {"enlarge", src, {1500, 1100}}, {"mixed", src, {1024, 200}},
       {"same size", src, {700, 530}}, {"one pixel", src, {1, 1}},    {"few tall rows", tall, {1400, 12}},
       {"very tall rows", tall, {1400, 2}},
       {"widen while shrinking down", narrow, {900, 50}},
       {"widen into one row", narrow, {500, 1}},
   };
+}
+
+TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
   const int threads = platform::WorkerCount();
-  for (const auto& row : rows) {
+  for (const auto& row : ThreadCases()) {
     SCOPED_TRACE(row.name);
     platform::SetWorkerCount(1);
     const QImage one = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
@@ -612,6 +620,28 @@ TEST(ResampleLinearLight, ThreadCountDoesNotChangeTheBytes) {
     ExpectOpaqueRgb32(one, row.to);
     EXPECT_EQ(many, one);
     EXPECT_EQ(three, one);
+  }
+}
+
+// Threads that cannot be started leave their share to the others, which
+// still each use scratch memory of their own.
+TEST(ResampleLinearLight, ThreadsThatCannotStartDoNotChangeTheBytes) {
+  const int threads = platform::WorkerCount();
+  for (const auto& row : ThreadCases()) {
+    SCOPED_TRACE(row.name);
+    platform::SetWorkerCount(1);
+    const QImage one = platform::ResampleLinearLight(row.src, row.to.width(), row.to.height());
+    platform::SetWorkerCount(8);
+    platform::SetFreeProcessorsForTests(8);  // every helper that runs is woken at once
+    for (int started : {0, 1, 3}) {
+      SCOPED_TRACE(std::to_string(started) + " of 7 helpers started");
+      platform::LimitThreadStartsForTests(started);
+      EXPECT_EQ(platform::ResampleLinearLight(row.src, row.to.width(), row.to.height()), one);
+      EXPECT_EQ(platform::ResampleLinearLight(row.src, row.to.width(), row.to.height()), one) << "a later stretch";
+    }
+    platform::LimitThreadStartsForTests(std::nullopt);
+    platform::SetFreeProcessorsForTests(std::nullopt);
+    platform::SetWorkerCount(threads);
   }
 }
 

@@ -6,10 +6,13 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "bench/sample_picture.h"
 #include "platform/memory_requests.h"
 #include "platform/message_box.h"
+#include "platform/parallel.h"
 #include "platform/screen.h"
 #include "texture/texture_state.h"
 #include "texture/vtf_records.h"
@@ -266,9 +269,9 @@ TEST_F(BuildVtfTest, TheSourceMayAlsoBeTheWorkSurface) {
 }
 
 TEST_F(BuildVtfTest, MemoryRunningOutWhileDrawingFailsTheBuildAndKeepsTheTexture) {
-  // Every memory request of a build that draws or reads back an image is
-  // refused in turn: each time the build fails, says why, and the held
-  // texture stays as it was.
+  // Every memory request of a build (drawing an image, reading it back,
+  // holding a level's compressed bytes) is refused in turn: each time the
+  // build fails, says why, and the held texture stays as it was.
   PictureSurface src;
   PictureSurface work;
   MakeSource(src, Quadrants(8, 8), 8, 8);
@@ -333,6 +336,32 @@ TEST_F(BuildVtfTest, AProgressStepThatWouldOverflowFailsTheBuild) {
   }
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(HeldBytes(), before);
+}
+
+// A build on threads of which only some could be started makes the texture
+// of a build on all of them.
+TEST_F(BuildVtfTest, ThreadsThatCannotStartDoNotChangeTheTexture) {
+  const QImage picture = orvanel::MakeSamplePicture(768, 512);
+  const auto build = [&picture] {
+    PictureSurface src;
+    PictureSurface work;
+    MakeSource(src, picture, 512, 512);
+    MakePlain(work, 1, 1);
+    EXPECT_TRUE(vtfmod::BuildVtf(src, work, kEightBitAlpha, kDxt5, 1).ok());
+    return HeldBytes();
+  };
+  const int threads = platform::WorkerCount();
+  platform::SetWorkerCount(8);
+  platform::SetFreeProcessorsForTests(8);  // every helper that runs is woken at once
+  const QByteArray all = build();
+  for (int started : {0, 2}) {
+    SCOPED_TRACE(std::to_string(started) + " of 7 helpers started");
+    platform::LimitThreadStartsForTests(started);
+    EXPECT_EQ(build(), all);
+  }
+  platform::LimitThreadStartsForTests(std::nullopt);
+  platform::SetFreeProcessorsForTests(std::nullopt);
+  platform::SetWorkerCount(threads);
 }
 
 TEST_F(BuildVtfTest, ASecondBuildReplacesEverythingOfTheFirst) {
