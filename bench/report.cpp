@@ -74,7 +74,9 @@ void PrintPsnrTable(const std::vector<PictureRun>& runs, const QList<int>& sizes
   for (const dxt::CardDecoder d : dxt::kCardDecoders) std::printf(" | %-20s", dxt::CardDecoderName(d));
   std::printf("\n");
   const auto line = [](const DecoderDb& ours, const DecoderDb& cluster) {
-    for (std::size_t d = 0; d < kDecoders; ++d) std::printf(" | %6.2f %6.2f %+6.2f", ours[d], cluster[d], ours[d] - cluster[d]);
+    for (std::size_t d = 0; d < kDecoders; ++d) {
+      std::printf(" | %6.2f %6.2f %+6.2f", ours[d], cluster[d], ours[d] - cluster[d]);
+    }
     std::printf("\n");
   };
   for (const PictureRun& r : runs) {
@@ -97,8 +99,8 @@ void PrintPsnrAgainstClusterFit(const Runs& runs, int side) {
   for (std::size_t d = 0; d < kDecoders; ++d) {
     const auto gain = [d](const PictureRun& r) { return r.quality.oursDb[d] - r.quality.clusterDb[d]; };
     const PictureRun* worst = Largest(runs, [&](const PictureRun& r) { return -gain(r); });
-    std::printf("  %4d, %-10s  mean %+6.2f dB, worst %+6.2f dB (%s)\n", side, dxt::CardDecoderName(dxt::kCardDecoders[d]),
-                Mean(runs, gain), gain(*worst), qPrintable(worst->name));
+    std::printf("  %4d, %-10s  mean %+6.2f dB, worst %+6.2f dB (%s)\n", side,
+                dxt::CardDecoderName(dxt::kCardDecoders[d]), Mean(runs, gain), gain(*worst), qPrintable(worst->name));
   }
 }
 

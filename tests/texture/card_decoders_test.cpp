@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CardPalettes,
     testing::Values(
         // 2 * 255 / 3 = 170 and 255 / 3 = 85 in every channel.
-        PaletteCase{"TruncatingWhiteBlack", dxt::CardDecoder::kTruncating, kWhite, kBlack, {170, 170, 170}, {85, 85, 85}},
+        PaletteCase{
+            "TruncatingWhiteBlack", dxt::CardDecoder::kTruncating, kWhite, kBlack, {170, 170, 170}, {85, 85, 85}},
         PaletteCase{"RoundingWhiteBlack", dxt::CardDecoder::kRounding, kWhite, kBlack, {170, 170, 170}, {85, 85, 85}},
         PaletteCase{"ExactWhiteBlack", dxt::CardDecoder::kExact, kWhite, kBlack, {170, 170, 170}, {85, 85, 85}},
         // (43 * 255 + 32) >> 6 = 10997 >> 6 = 171; (21 * 255 + 32) >> 6 = 5387 >> 6 = 84.
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Intel: (14022 + 2040 + 128) >> 8 = 63, (27702 + 3060 + 128) >> 8 = 120, (4104 + 19635 + 128) >> 8 = 93;
         // entry 3: (4104 + 6970 + 128) >> 8 = 43, (6156 + 13770 + 128) >> 8 = 78, (39501 + 2040 + 128) >> 8 = 162.
         PaletteCase{"IntelMixed", dxt::CardDecoder::kIntel, kMixed, kOther, {63, 120, 93}, {43, 78, 162}},
-        // NVIDIA red: 22 * (20 + 3) / 8 = 63, blue: 22 * (6 + 28) / 8 = 93; entry 3: 22 * 16 / 8 = 44, 22 * 59 / 8 = 162.
+        // NVIDIA red: 22 * (20 + 3) / 8 = 63, blue: 22 * (6 + 28) / 8 = 93;
+        // entry 3: 22 * 16 / 8 = 44, 22 * 59 / 8 = 162.
         // Green, d = -126, d / 4 = -31: (41472 - 31 + 128 - 10080) / 256 = 31489 / 256 = 123;
         // entry 3: (9216 + 31 + 128 + 10080) / 256 = 19455 / 256 = 75.
         PaletteCase{"NvidiaMixed", dxt::CardDecoder::kNvidia, kMixed, kOther, {63, 123, 93}, {44, 75, 162}}),

@@ -248,7 +248,9 @@ TEST_P(GridColours, ComeBackAtLeastAsCloseAsTheirOwnBlock) {
   const Block ours = Encode(px);
   EXPECT_LE(MeanError(px, ours), MeanError(px, source));
   if (std::all_of(c.index.begin(), c.index.end(), [](int i) { return i < 2; })) {
-    for (const dxt::CardDecoder d : dxt::kCardDecoders) EXPECT_EQ(dxt::ColourBlockError(px.data(), ours.data(), d), 0.0);
+    for (const dxt::CardDecoder d : dxt::kCardDecoders) {
+      EXPECT_EQ(dxt::ColourBlockError(px.data(), ours.data(), d), 0.0);
+    }
   }
 }
 
@@ -352,7 +354,9 @@ double EverySplitError(const Rgb48& px, dxt::CardDecoder decoder) {
   }
   std::vector<std::size_t> order(colours.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  const auto along = [&](std::size_t k) { return axis[0] * colours[k][0] + axis[1] * colours[k][1] + axis[2] * colours[k][2]; };
+  const auto along = [&](std::size_t k) {
+    return axis[0] * colours[k][0] + axis[1] * colours[k][1] + axis[2] * colours[k][2];
+  };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return along(a) < along(b); });
 
   const int n = static_cast<int>(order.size());
@@ -426,7 +430,7 @@ std::vector<LosingKind> MakeLosingKinds() {
   // 16 greys 17 apart: every gap along the axis is equal, so choosing seven
   // of them must not bunch the cuts at one end.
   Rgb48 ramp{};
-  for (std::size_t i = 0; i < 16; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<std::uint8_t>(17 * i);
+  for (std::size_t i = 0; i < 48; ++i) ramp[i] = static_cast<std::uint8_t>(17 * (i / 3));
   kinds.push_back({"EvenRampOf16Greys", ramp, 1.02, -1});
   Rgb48 shallow{};
   for (std::size_t i = 0; i < 16; ++i) {

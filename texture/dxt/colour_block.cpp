@@ -504,7 +504,9 @@ void OrderAlongAxis(Points& pts) {
   pts.total = total;
   constexpr std::array<std::array<int, 3>, 3> kAt = {{{0, 1, 2}, {1, 3, 4}, {2, 4, 5}}};
   std::int64_t scatter16 = 0;  // 16 times the scatter: exact
-  for (int c = 0; c < 3; ++c) scatter16 += kPixels * std::int64_t{products[kAt[c][c]]} - std::int64_t{total[c]} * total[c];
+  for (int c = 0; c < 3; ++c) {
+    scatter16 += kPixels * std::int64_t{products[kAt[c][c]]} - std::int64_t{total[c]} * total[c];
+  }
   pts.scatter = static_cast<float>(static_cast<double>(scatter16) / kPixels);
   std::array<std::array<double, 3>, 3> cov{};
   for (int r = 0; r < 3; ++r) {
