@@ -26,10 +26,12 @@
 //
 // The threads share the source in stripes. A stripe is a row of the
 // "stripe level" s, the first level whose rows cover at least kTaskSteps
-// source pixels (or the last level), and makes every row of levels 0 to s
-// that lies in it. When levels follow s, the sums of level s are kept and
-// those levels are made from them on the calling thread afterwards: little
-// work, since each pixel of level s stands for many source pixels.
+// source pixels and whose sums fit kKeptBytes (or the last level), and
+// makes every row of levels 0 to s that lies in it. When levels follow s,
+// the sums of level s are kept and those levels are made from them on the
+// calling thread afterwards: little work, since each pixel of level s
+// stands for many source pixels (for a 2048-pixel square, level s is
+// 64 x 64).
 //
 // A row of level 0 that covers too many source rows for one task (a picture
 // shrunk to very few rows, such as to 1 x 1) is summed instead in parts of
@@ -62,6 +64,9 @@ constexpr std::int64_t kMinParallelSteps = std::int64_t{1} << 17;
 
 // The sums of the parts of tall rows take at most about this many bytes.
 constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+
+// The kept sums of the stripe level take at most this many bytes.
+constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
 
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return (n + d - 1) / d; }
 
@@ -198,25 +203,20 @@ class BoxAverager {
     ForEach(static_cast<std::int64_t>(tasks_.size()), parallel_, [&](std::int64_t i, int worker) {
       steps.fetch_add(RunTask(tasks_[static_cast<std::size_t>(i)], worker), std::memory_order_relaxed);
     });
+    // The rest runs on the calling thread, in its own context: adding up
+    // the parts of tall rows (their sums are bounded by kPartBytes, so this
+    // is little work beside making them), or the levels after the stripe
+    // level.
+    std::int64_t more = 0;
     const int last = static_cast<int>(levels_.size()) - 1;
     if (part_count_ > 0) {
-      // Each row of level 0 from its parts. With levels after it, the rows
-      // go on down the chain in order, on the calling thread.
-      const Level& first = levels_[0];
-      const std::int64_t adding = std::int64_t{first.height} * first.width * parts_per_row_;
-      const bool rows_apart = last == 0 && parallel_ && adding >= kMinParallelSteps;
-      ForEach(first.height, rows_apart, [&](std::int64_t row, int worker) {
-        const int context = rows_apart ? worker : workers_;
-        steps.fetch_add(FinishSplitRow(static_cast<int>(row), context), std::memory_order_relaxed);
-      });
+      for (int y = 0; y < levels_[0].height; ++y) more += FinishSplitRow(y, workers_);
     } else if (stripe_ < last) {
-      std::int64_t more = 0;
       for (int y = 0; y < levels_[static_cast<std::size_t>(stripe_)].height; ++y) {
         Emit(workers_, stripe_, y, KeptRow(y), last, false, more);
       }
-      steps.fetch_add(more, std::memory_order_relaxed);
     }
-    return steps.load();
+    return steps.load() + more;
   }
 
  private:
@@ -276,8 +276,10 @@ class BoxAverager {
       steps += std::int64_t{part_count_} * first.width;
     } else {
       stripe_ = last;
-      for (int j = 0; j <= last; ++j) {
-        if (std::int64_t{levels_[static_cast<std::size_t>(j)].ky} * width >= kTaskSteps) {
+      for (int j = 0; j < last; ++j) {
+        const Level& l = levels_[static_cast<std::size_t>(j)];
+        const std::size_t kept_bytes = static_cast<std::size_t>(l.height) * RowSums(j) * sizeof(Sum);
+        if (std::int64_t{l.ky} * width >= kTaskSteps && kept_bytes <= kKeptBytes) {
           stripe_ = j;
           break;
         }

@@ -24,10 +24,10 @@
 // threads at once.
 //
 // Memory: besides the levels, which the caller makes, 24 bytes per pixel of
-// a row of each level per thread, the sums of the level where the threads'
-// parts of the work meet (a small fraction of the source's pixels), and at
-// most about 4 MB for the sums of parts of very tall rows. The buffers are
-// requested through platform::GrantMemoryRequest first.
+// a row of each level per thread, at most 4 MB for the sums of the level
+// where the threads' parts of the work meet, and at most about 4 MB for the
+// sums of parts of very tall rows. The buffers are requested through
+// platform::GrantMemoryRequest first.
 
 #include <QImage>
 #include <QSize>
