@@ -81,26 +81,49 @@ void ForEach(std::int64_t count, bool parallel, const Body& body) {
   }
 }
 
+// The pixel `j` of a row of bytes: B, G, R, X from the lowest byte up.
+inline std::uint32_t Pixel(const uchar* bytes, std::size_t j) {
+  std::uint32_t v;
+  std::memcpy(&v, bytes + 4 * j, sizeof v);
+  return v;
+}
+
 // acc = (first ? 0 : acc) + the sums of `rx` consecutive source pixels per
 // pixel, `width` pixels, of the row `bytes` decoded to fixed point.
+// The pixels are read whole and taken apart with shifts, into two sets of
+// sums that need not wait for each other.
 void AddSourceRow(const std::uint32_t* fixed, const uchar* bytes, int width, int rx, bool first, Sum* acc) {
+  const auto n = static_cast<std::size_t>(rx);
   for (int x = 0; x < width; ++x) {
-    Sum b = 0, g = 0, r = 0;
-    const uchar* p = bytes + 4 * static_cast<std::size_t>(x) * static_cast<std::size_t>(rx);
-    for (int i = 0; i < rx; ++i, p += 4) {
-      b += fixed[p[0]];
-      g += fixed[p[1]];
-      r += fixed[p[2]];
+    const std::size_t j0 = static_cast<std::size_t>(x) * n;
+    Sum b0 = 0, g0 = 0, r0 = 0;
+    Sum b1 = 0, g1 = 0, r1 = 0;
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+      const std::uint32_t p = Pixel(bytes, j0 + i);
+      const std::uint32_t q = Pixel(bytes, j0 + i + 1);
+      b0 += fixed[p & 0xFF];
+      g0 += fixed[(p >> 8) & 0xFF];
+      r0 += fixed[(p >> 16) & 0xFF];
+      b1 += fixed[q & 0xFF];
+      g1 += fixed[(q >> 8) & 0xFF];
+      r1 += fixed[(q >> 16) & 0xFF];
+    }
+    if (i < n) {
+      const std::uint32_t p = Pixel(bytes, j0 + i);
+      b0 += fixed[p & 0xFF];
+      g0 += fixed[(p >> 8) & 0xFF];
+      r0 += fixed[(p >> 16) & 0xFF];
     }
     Sum* a = acc + kChannels * static_cast<std::size_t>(x);
     if (first) {
-      a[0] = b;
-      a[1] = g;
-      a[2] = r;
+      a[0] = b0 + b1;
+      a[1] = g0 + g1;
+      a[2] = r0 + r1;
     } else {
-      a[0] += b;
-      a[1] += g;
-      a[2] += r;
+      a[0] += b0 + b1;
+      a[1] += g0 + g1;
+      a[2] += r0 + r1;
     }
   }
 }
@@ -180,20 +203,20 @@ class BoxAverager {
 
   // Plans the work and takes its memory; false when memory runs out.
   bool Prepare() {
-    Plan();
     if (!GrantMemoryRequest()) return false;
-    const int contexts = workers_ + 1;  // the threads', then the calling thread's afterwards
     try {
+      Plan();
+      const std::size_t contexts = static_cast<std::size_t>(workers_) + 1;  // the threads', then the calling thread's
       const std::size_t kept = kept_rows_ * RowSums(stripe_);
       const std::size_t parts = static_cast<std::size_t>(part_count_) * RowSums(0);
-      sums_.resize(static_cast<std::size_t>(contexts) * row_sums_ + kept + parts);  // left unset: written first
+      sums_.resize(contexts * row_sums_ + kept + parts);  // left unset: written first
+      kept_ = sums_.data() + contexts * row_sums_;
+      parts_ = kept_ + kept;
     } catch (const std::bad_alloc&) {
       return false;
     } catch (const std::length_error&) {
       return false;
     }
-    kept_ = sums_.data() + static_cast<std::size_t>(contexts) * row_sums_;
-    parts_ = kept_ + kept_rows_ * RowSums(stripe_);
     return true;
   }
 
