@@ -3,25 +3,29 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "platform/box_average.h"
 #include "platform/buffer_memory.h"
+#include "platform/linear_light.h"
 #include "platform/memory_requests.h"
 #include "platform/parallel.h"
 
 // How it works
+//
+// A shrink by whole ratios (every side of the result divides the source's
+// side) is a plain box average, made with exact integer sums by
+// box_average.h. Every other stretch is made here in float:
 //
 // The two axes are filtered one after the other. Each axis gets a list of taps
 // per destination pixel (first source pixel, count, weights), computed once
@@ -60,70 +64,14 @@
 //
 // Nothing is cached between calls: decoding a row through a 256-entry table
 // costs less than streaming a float copy of the whole source from memory
-// again for every mip level, and needs no memory that outlives the call.
-
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels are read and written as the bytes B, G, R, X");
+// again, and needs no memory that outlives the call. Many sizes of one
+// picture are best made together (ResampleLinearLightLevels).
 
 namespace platform {
 namespace {
 
-constexpr double kGamma = 2.2;
-
-// Encoding looks at the float's bits: values from 2^-20 to 1 fall into
-// buckets of 8 mantissa bits (a relative width of at most 1/256). Two
-// neighbouring decision thresholds ((k - 0.5) / 255)^2.2 lie at least 0.8%
-// apart, so a bucket holds at most one of them, and one comparison after the
-// table lookup gives the exact result. Everything below 2^-20 (the first
-// threshold is about 1.1e-6) encodes to 0.
-constexpr std::uint32_t kBucketShift = 23 - 8;
-constexpr std::uint32_t kLowestBits = 0x35800000u;  // 2^-20
-constexpr std::uint32_t kOneBits = 0x3F800000u;     // 1.0f
-static_assert(std::bit_cast<std::uint32_t>(0x1p-20f) == kLowestBits);
-static_assert(std::bit_cast<std::uint32_t>(1.0f) == kOneBits);
-constexpr std::size_t kBucketCount = ((kOneBits - kLowestBits) >> kBucketShift) + 1;
-
-struct LinearLightTables {
-  std::array<float, 256> decode{};
-  // threshold[k], 1 <= k <= 255: the smallest float whose encoding is k or
-  // more. threshold[256] is infinite, threshold[0] unused.
-  std::array<float, 257> threshold{};
-  // The encoding of the lowest value of each bucket.
-  std::array<std::uint8_t, kBucketCount> bucket_base{};
-};
-
-LinearLightTables BuildTables() {
-  LinearLightTables t;
-  for (int v = 0; v < 256; ++v) {
-    t.decode[v] = static_cast<float>(std::pow(v / 255.0, kGamma));
-  }
-  for (int k = 1; k < 256; ++k) {
-    const double exact = std::pow((k - 0.5) / 255.0, kGamma);
-    float f = static_cast<float>(exact);
-    if (static_cast<double>(f) < exact) f = std::nextafter(f, 2.0f);
-    t.threshold[k] = f;
-  }
-  t.threshold[256] = std::numeric_limits<float>::infinity();
-  int base = 0;
-  for (std::size_t b = 0; b < kBucketCount; ++b) {
-    const float low = std::bit_cast<float>(kLowestBits + static_cast<std::uint32_t>(b << kBucketShift));
-    while (base < 255 && t.threshold[base + 1] <= low) ++base;
-    t.bucket_base[b] = static_cast<std::uint8_t>(base);
-  }
-  return t;
-}
-
-const LinearLightTables& Tables() {
-  static const LinearLightTables tables = BuildTables();
-  return tables;
-}
-
-inline std::uint8_t Encode(const LinearLightTables& t, float lin) {
-  const float v = std::min(std::max(0.0f, lin), 1.0f);  // max(0, NaN) is 0
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-  const std::uint32_t bucket = (std::max(bits, kLowestBits) - kLowestBits) >> kBucketShift;
-  const unsigned base = t.bucket_base[bucket];
-  return static_cast<std::uint8_t>(base + (v >= t.threshold[base + 1] ? 1u : 0u));
-}
+using linear_light::Encode;
+using LinearLightTables = linear_light::Tables;
 
 // For each destination pixel of one axis: the source pixels that feed it and
 // their weights (which sum to 1). Only the first and the last pixel of a
@@ -341,7 +289,7 @@ void ForEach(std::int64_t count, bool parallel, const Body& body) {
 class Stretcher {
  public:
   Stretcher(const QImage& in, QImage& out)
-      : t_(Tables()),
+      : t_(linear_light::GetTables()),
         in_(in),
         out_bits_(out.bits()),
         out_bytes_per_line_(static_cast<std::size_t>(out.bytesPerLine())),
@@ -637,9 +585,9 @@ std::int64_t CopyOpaque(const QImage& in, QImage& out) {
 
 }  // namespace
 
-float LinearFromByte(std::uint8_t v) { return Tables().decode[v]; }
+float LinearFromByte(std::uint8_t v) { return linear_light::GetTables().decode[v]; }
 
-std::uint8_t ByteFromLinear(float lin) { return Encode(Tables(), lin); }
+std::uint8_t ByteFromLinear(float lin) { return Encode(linear_light::GetTables(), lin); }
 
 QImage ResampleLinearLight(const QImage& src, int width, int height) {
   if (src.isNull() || width < 1 || height < 1) return {};
@@ -658,12 +606,52 @@ QImage ResampleLinearLight(const QImage& src, int width, int height) {
     if (!GrantMemoryRequest()) return {};
     out = NewBufferImage(width, height, QImage::Format_RGB32);
     if (out.isNull()) return {};
-    Stretcher stretcher(in, out);
-    if (!stretcher.Prepare()) return {};
-    steps = stretcher.Run();
+    if (IsWholeRatioShrink(in.size(), out.size())) {
+      steps = BoxAverage(in, std::span<QImage>(&out, 1));
+      if (steps < 0) return {};
+    } else {
+      Stretcher stretcher(in, out);
+      if (!stretcher.Prepare()) return {};
+      steps = stretcher.Run();
+    }
   }
   ReportSteps(steps);
   return out;
+}
+
+std::vector<QImage> ResampleLinearLightLevels(const QImage& src, const std::vector<QSize>& sizes) {
+  std::vector<QImage> made(sizes.size());
+  if (src.isNull()) return made;
+  // The chain: the whole-ratio sizes from the largest down, each kept when
+  // its sides divide those of the last one kept.
+  std::vector<std::size_t> order(sizes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto area = [&sizes](std::size_t i) { return std::int64_t{sizes[i].width()} * sizes[i].height(); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return area(a) > area(b); });
+  std::vector<std::size_t> chain;
+  for (const std::size_t i : order) {
+    if (!IsWholeRatioShrink(src.size(), sizes[i])) continue;
+    if (!chain.empty() && !SidesDivide(sizes[i], sizes[chain.back()])) continue;
+    chain.push_back(i);
+  }
+  if (chain.empty()) return made;
+
+  const bool readable = src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32;
+  if (!readable && !GrantMemoryRequest()) return made;
+  const QImage in = readable ? src : src.convertToFormat(QImage::Format_RGB32);
+  if (in.isNull()) return made;
+  std::vector<QImage> levels;
+  levels.reserve(chain.size());
+  for (const std::size_t i : chain) {
+    if (!GrantMemoryRequest()) return made;
+    levels.push_back(NewBufferImage(sizes[i].width(), sizes[i].height(), QImage::Format_RGB32));
+    if (levels.back().isNull()) return made;
+  }
+  const std::int64_t steps = BoxAverage(in, levels);
+  if (steps < 0) return made;
+  ReportSteps(steps);
+  for (std::size_t k = 0; k < chain.size(); ++k) made[chain[k]] = std::move(levels[k]);
+  return made;
 }
 
 ResampleStepObserver SetResampleStepObserver(ResampleStepObserver observer) {

@@ -15,9 +15,16 @@
 //   pixel centres (pixel centres aligned, edges clamped).
 //
 // Both work in linear light: every 8-bit channel value v is decoded to
-// (v / 255)^2.2, filtered in float, and encoded back to the nearest 8-bit
-// value of lin^(1/2.2) * 255. An area of one uniform value v therefore comes
-// back as exactly v, and smaller copies keep the brightness of the original.
+// (v / 255)^2.2, filtered, and encoded back to the nearest 8-bit value of
+// lin^(1/2.2) * 255. An area of one uniform value v therefore comes back as
+// exactly v, and smaller copies keep the brightness of the original.
+//
+// A shrink by whole ratios, where every side of the result divides the
+// source's side (each result pixel covers exactly k x m source pixels, as
+// 2048 -> 1024, 512, ..., 1), adds the covered values as exact fixed-point
+// integers (box_average.h) and encodes their mean; every other stretch
+// filters in float. The exact sums make such a result the same whether it
+// is made on its own or with other sizes (ResampleLinearLightLevels).
 //
 // Cost: a few steps per source pixel and per result pixel, whatever the
 // proportions (a picture 1 pixel wide and millions high stretched to a
@@ -29,18 +36,21 @@
 // several threads at once.
 //
 // Memory: besides the result (and a converted copy of a source that is
-// neither Format_RGB32 nor Format_ARGB32) a call uses 16 bytes per column
-// and per row of the result for the filters' weights, per thread float
-// buffers of three rows of the result's width (48 bytes a pixel of a result
-// row), and at most 4 MB more for rows made of very many source rows. Only
-// the small decode and encode tables (about 6 KB, built on first use)
-// outlive a call. Each of these memory needs is first put to
-// platform::GrantMemoryRequest (platform/memory_requests.h).
+// neither Format_RGB32 nor Format_ARGB32) a float stretch uses 16 bytes per
+// column and per row of the result for the filters' weights, per thread
+// float buffers of three rows of the result's width (48 bytes a pixel of a
+// result row), and at most 4 MB more for rows made of very many source
+// rows; a whole-ratio shrink uses what box_average.h says. Only the small
+// decode and encode tables (about 7 KB, built on first use) outlive a call.
+// Each of these memory needs is first put to platform::GrantMemoryRequest
+// (platform/memory_requests.h).
 
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +58,19 @@ namespace platform {
 // below 1, or memory running out (for the result, a converted copy of the
 // source or the buffers of the stretch) gives a null image.
 QImage ResampleLinearLight(const QImage& src, int width, int height);
+
+// The source stretched to several sizes at once, made in one pass over the
+// source: for each of `sizes`, the image that ResampleLinearLight(src, size)
+// gives, byte for byte, or a null image for a size this does not make.
+//
+// It makes the whole-ratio shrinks that form a chain: from the largest
+// down, each size whose sides divide the source's sides and those of the
+// last size taken (as the halvings of a picture whose sides are powers of
+// two). Any other size (the source's own, one that does not divide, one that
+// grows) is left null, to be stretched on its own. When memory runs out,
+// every image is null. The memory needed is that of the images made and of
+// one whole-ratio shrink (box_average.h).
+std::vector<QImage> ResampleLinearLightLevels(const QImage& src, const std::vector<QSize>& sizes);
 
 // The linear-light value of an 8-bit channel value: (v / 255)^2.2.
 float LinearFromByte(std::uint8_t v);

@@ -1,13 +1,18 @@
 #include "texture/mipmaps.h"
 
+#include <QSize>
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/buffer_memory.h"
 #include "platform/events.h"
 #include "platform/memory_requests.h"
+#include "platform/resample.h"
 #include "texture/dxt_encoder.h"
 #include "texture/level_capture.h"
 
@@ -60,10 +65,26 @@ platform::Status MakeMipmaps(TextureState& texture, std::int32_t width, std::int
   texture.VtfHeader.MipmapCount = static_cast<std::uint8_t>(count);
   texture.Mipmaps.assign(static_cast<std::size_t>(count), vtf::VtfMipmap{});
 
-  std::int32_t w = width;
-  std::int32_t h = height;
+  // The levels' sizes, the full size first.
+  std::vector<QSize> sizes;
+  sizes.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t w = width, h = height; sizes.size() < static_cast<std::size_t>(count);
+       w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+    sizes.emplace_back(w, h);
+  }
+  // The levels that can be made together in one pass over the source, made
+  // at the first level's turn. Each is the source already stretched to its
+  // level's size, so painting it paints the source stretched; the others
+  // (and all of them, should memory for the pass run out) are painted from
+  // the source.
+  std::vector<QImage> madeAhead;
+
   for (std::int16_t i = static_cast<std::int16_t>(count - 1); i >= 0; --i) {
     platform::DoEvents();
+    const std::size_t k = static_cast<std::size_t>(count - 1 - i);
+    if (k == 0) madeAhead = platform::ResampleLinearLightLevels(source, sizes);
+    const std::int32_t w = sizes[k].width();
+    const std::int32_t h = sizes[k].height();
     vtf::VtfMipmap& level = texture.Mipmaps[static_cast<std::size_t>(i)];
     level.Height = h;
     level.Width = w;
@@ -71,16 +92,16 @@ platform::Status MakeMipmaps(TextureState& texture, std::int32_t width, std::int
     level.Frame[0].Face.assign(1, vtf::VtfFace{});
     vtf::VtfFace& face = level.Frame[0].Face[0];
 
-    const platform::Status drawn = DrawAndCapture(source, work, w, h, face.Bitmap, face.Pixels);
+    // Taken out of the list, so that the work surface holds the only copy.
+    const QImage drawing = std::exchange(madeAhead[k], QImage());
+    const platform::Status drawn =
+        DrawAndCapture(drawing.isNull() ? source : drawing, work, w, h, face.Bitmap, face.Pixels);
     if (!drawn.ok()) return drawn;
     face.DataSize = LevelDataSize(hiFormat, w, h);
     if (!ZeroBlocks(face.Data, static_cast<std::size_t>(face.DataSize))) {
       return platform::Status::Error(
           QStringLiteral("There is not enough memory to hold the compressed level at %1 x %2 pixels.").arg(w).arg(h));
     }
-
-    h = std::max(1, h / 2);
-    w = std::max(1, w / 2);
   }
   return platform::Status::Ok();
 }

@@ -20,7 +20,12 @@ std::int16_t CountMipmaps(std::int32_t width, std::int32_t height);
 // Makes `texture`'s chain for a width x height texture: sets MipmapCount and
 // Mipmaps afresh, index 0 the 1 x 1 level and the last index the full size.
 // Each level, from the full size down, is `source` stretched to the level's
-// size on `work`; each lets pending window messages run first. For DXT1,
+// size on `work`; each lets pending window messages run first. The levels
+// whose sides divide the source's sides (all but the full size, for a
+// source whose sides are powers of two) are stretched together in one pass
+// over the source at the first level's turn, with the same bytes as one
+// stretch each (platform::ResampleLinearLightLevels), then painted on
+// `work` and read back in their turn. For DXT1,
 // DXT3 and DXT5 (`hiFormat` 13, 14, 15) each level gets a zeroed Data of
 // the DXT library's byte count; any other format gets no Data and a
 // DataSize of 0. Leaves `work` holding the smallest level. Fails with a

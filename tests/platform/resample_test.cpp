@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/box_average.h"
 #include "platform/memory_requests.h"
 #include "platform/parallel.h"
 
@@ -203,6 +204,8 @@ TEST(ResampleLinearLight, MemoryRunningOutGivesANullImage) {
       {"widen while shrinking down", narrow, {40, 3}},
       {"a source that is converted", noise.convertToFormat(QImage::Format_RGB888), {17, 9}},
       {"same size, fourth bytes to set", see_through, {60, 40}},
+      {"halve by whole ratios", noise, {30, 20}},
+      {"whole ratios, tall rows summed in parts", NoiseImage(300, 1000, 14), {100, 1}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -603,6 +606,9 @@ std::vector<ThreadCase> ThreadCases() {
       {"very tall rows", tall, {1400, 2}},
       {"widen while shrinking down", narrow, {900, 50}},
       {"widen into one row", narrow, {500, 1}},
+      {"halve by whole ratios", src, {350, 265}},
+      {"whole ratios, tall rows summed in parts", tall, {500, 2}},
+      {"whole ratios to one pixel", tall, {1, 1}},
   };
 }
 
@@ -643,6 +649,246 @@ TEST(ResampleLinearLight, ThreadsThatCannotStartDoNotChangeTheBytes) {
     platform::SetFreeProcessorsForTests(std::nullopt);
     platform::SetWorkerCount(threads);
   }
+}
+
+// --- Whole ratios ------------------------------------------------------------
+
+// True when `got` is the encoding of `lin`, or one off it where `lin` lies
+// within a millionth (relative) of the rounding step between the two, where
+// the rounding of the fixed-point values and of the float mean may tip it
+// either way.
+bool RoundsTo(int got, double lin) {
+  const int expected = EncodeReference(lin);
+  if (got == expected) return true;
+  if (std::abs(got - expected) != 1) return false;
+  const double step = std::pow((std::max(got, expected) - 0.5) / 255.0, kGamma);
+  return std::abs(lin - step) <= 1e-6 * step;
+}
+
+// Checks every pixel of `out` against the mean, in double, of the block of
+// `src` that it covers.
+void ExpectBoxMeans(const QImage& src, const QImage& out) {
+  const int kx = src.width() / out.width();
+  const int ky = src.height() / out.height();
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) {
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (int sy = y * ky; sy < (y + 1) * ky; ++sy) {
+        const uchar* line = src.constScanLine(sy);
+        for (int sx = x * kx; sx < (x + 1) * kx; ++sx) {
+          for (int c = 0; c < 3; ++c) sum[c] += Decode(line[4 * sx + c]);
+        }
+      }
+      const uchar* got = out.constScanLine(y) + 4 * x;
+      for (int c = 0; c < 3; ++c) {
+        const double mean = sum[c] / (static_cast<double>(kx) * ky);
+        ASSERT_TRUE(RoundsTo(got[c], mean)) << "pixel " << x << "," << y << " channel " << c << ": " << int{got[c]}
+                                            << " for a mean of " << mean;
+      }
+    }
+  }
+}
+
+class ResampleBox : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ResampleBox, EachPixelIsTheLinearMeanOfItsBlock) {
+  const SizeCase& row = GetParam();
+  const QImage src = NoiseImage(row.from.width(), row.from.height(), 21);
+  const QImage out = platform::ResampleLinearLight(src, row.to.width(), row.to.height());
+  ExpectOpaqueRgb32(out, row.to);
+  ExpectBoxMeans(src, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResampleBox,
+    ::testing::Values(SizeCase{"Halve", {64, 48}, {32, 24}}, SizeCase{"Thirds", {90, 60}, {30, 20}},
+                      SizeCase{"DifferentRatios", {64, 48}, {16, 24}}, SizeCase{"OneAxisKept", {200, 150}, {200, 75}},
+                      SizeCase{"To8x8", {64, 64}, {8, 8}}, SizeCase{"To1x1", {64, 64}, {1, 1}},
+                      SizeCase{"LargeTo1x1", {300, 200}, {1, 1}},
+                      SizeCase{"TallRowsInParts", {257, 4100}, {257, 2}}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST(ResampleLinearLight, WholeRatiosApplyUpToTheLargestPictureWithoutOverflow) {
+  // Up to 2^31 source pixels (a sum of that many 32-bit fixed-point values
+  // stays below 2^63); larger pictures take the float stretch.
+  const struct {
+    const char* name;
+    QSize from;
+    QSize to;
+    bool whole;
+  } rows[] = {
+      {"halve", {2048, 2048}, {1024, 1024}, true},
+      {"to one pixel", {2048, 2048}, {1, 1}, true},
+      {"one side kept", {2048, 100}, {2048, 50}, true},
+      {"same size", {2048, 2048}, {2048, 2048}, false},
+      {"a side that does not divide", {1023, 1023}, {511, 511}, false},
+      {"one side does not divide", {2048, 100}, {1024, 3}, false},
+      {"growing", {100, 100}, {200, 50}, false},
+      {"no size", {100, 100}, {0, 0}, false},
+      {"the largest picture", {65536, 32768}, {1, 1}, true},
+      {"a pixel row more", {65536, 32769}, {1, 1}, false},
+      {"largest square side of the general path", {11585, 11585}, {1, 1}, true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(platform::IsWholeRatioShrink(row.from, row.to), row.whole) << row.name;
+  }
+}
+
+// --- Several sizes in one pass ----------------------------------------------
+
+struct LevelsCase {
+  const char* name;
+  QSize from;
+  std::vector<QSize> sizes;
+  std::vector<bool> made;  // per size: made in the pass, or left null
+};
+
+void PrintTo(const LevelsCase& c, std::ostream* os) { *os << c.name; }
+
+// The sizes of a mip chain: halvings, rounding down, a side stopping at 1.
+std::vector<QSize> Halvings(QSize from) {
+  std::vector<QSize> sizes{from};
+  while (sizes.back() != QSize(1, 1)) {
+    sizes.emplace_back(std::max(1, sizes.back().width() / 2), std::max(1, sizes.back().height() / 2));
+  }
+  return sizes;
+}
+
+// The first size (the source's own) left null, all others made.
+std::vector<bool> AllButTheFirst(std::size_t count) {
+  std::vector<bool> made(count, true);
+  made[0] = false;
+  return made;
+}
+
+class ResampleLevels : public ::testing::TestWithParam<LevelsCase> {};
+
+TEST_P(ResampleLevels, EachSizeMadeIsTheWholeSourceStretchedOnItsOwn) {
+  const LevelsCase& row = GetParam();
+  ASSERT_EQ(row.sizes.size(), row.made.size());
+  const QImage src = NoiseLine(row.from.width(), row.from.height(), 23);
+  const std::vector<QImage> levels = platform::ResampleLinearLightLevels(src, row.sizes);
+  ASSERT_EQ(levels.size(), row.sizes.size());
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(Describe(row.sizes[i]));
+    if (!row.made[i]) {
+      EXPECT_TRUE(levels[i].isNull());
+      continue;
+    }
+    ExpectOpaqueRgb32(levels[i], row.sizes[i]);
+    EXPECT_EQ(levels[i], platform::ResampleLinearLight(src, row.sizes[i].width(), row.sizes[i].height()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResampleLevels,
+    ::testing::Values(
+        LevelsCase{"Halvings256", {256, 256}, Halvings({256, 256}), AllButTheFirst(9)},
+        // Threads share the rows of the 16 x 16 level; the smaller levels
+        // are made from its sums.
+        LevelsCase{"Halvings1024", {1024, 1024}, Halvings({1024, 1024}), AllButTheFirst(11)},
+        LevelsCase{"Halvings2048", {2048, 2048}, Halvings({2048, 2048}), AllButTheFirst(12)},
+        LevelsCase{"WideStrip2048x100",
+                   {2048, 100},
+                   Halvings({2048, 100}),
+                   {false, true, true, false, false, false, true, true, true, true, true, true}},
+        // 1023 = 3 x 11 x 31: 31 and 1 make a chain, 3 does not divide 31.
+        LevelsCase{"OddSides1023", {1023, 1023}, Halvings({1023, 1023}),
+                   {false, false, false, false, false, true, false, false, false, true}},
+        // Only 1 x 1 divides: made from rows summed in parts.
+        LevelsCase{"PrimeSides1021", {1021, 1021}, Halvings({1021, 1021}),
+                   {false, false, false, false, false, false, false, false, false, true}},
+        // 3 x 8 divides the source but not 31 x 64, the larger size taken.
+        LevelsCase{"NotAChain1023x2048",
+                   {1023, 2048},
+                   Halvings({1023, 2048}),
+                   {false, false, false, false, false, true, false, false, false, true, true, true}},
+        LevelsCase{"AnyOrderAndRepeats",
+                   {64, 64},
+                   {{1, 1}, {16, 16}, {16, 16}, {32, 32}, {64, 64}, {128, 128}, {48, 48}, {8, 4}},
+                   {true, true, true, true, false, false, false, true}}),
+    [](const ::testing::TestParamInfo<LevelsCase>& info) { return std::string(info.param.name); });
+
+TEST(ResampleLinearLightLevels, ThreadCountDoesNotChangeTheBytes) {
+  const QImage src = NoiseLine(1024, 768, 24);
+  const std::vector<QSize> sizes = Halvings(src.size());
+  const int threads = platform::WorkerCount();
+  platform::SetWorkerCount(1);
+  const std::vector<QImage> one = platform::ResampleLinearLightLevels(src, sizes);
+  platform::SetWorkerCount(std::max(threads, 4));
+  const std::vector<QImage> many = platform::ResampleLinearLightLevels(src, sizes);
+  platform::SetWorkerCount(3);
+  const std::vector<QImage> three = platform::ResampleLinearLightLevels(src, sizes);
+  platform::SetWorkerCount(threads);
+  ASSERT_EQ(one.size(), sizes.size());
+  for (std::size_t i = 1; i < sizes.size(); ++i) {
+    SCOPED_TRACE(Describe(sizes[i]));
+    ExpectOpaqueRgb32(one[i], sizes[i]);
+    EXPECT_EQ(many[i], one[i]);
+    EXPECT_EQ(three[i], one[i]);
+  }
+}
+
+TEST(ResampleLinearLightLevels, AUniformPictureGivesUniformLevels) {
+  const std::vector<QSize> sizes = Halvings({1024, 1024});
+  for (const int value : {0, 1, 17, 128, 254, 255}) {
+    SCOPED_TRACE(value);
+    const std::vector<QImage> levels = platform::ResampleLinearLightLevels(Uniform(1024, 1024, value), sizes);
+    for (std::size_t i = 1; i < sizes.size(); ++i) {
+      QImage expected(sizes[i], QImage::Format_RGB32);
+      expected.fill(qRgb(value, value, value));
+      EXPECT_EQ(levels[i], expected) << Describe(sizes[i]);
+    }
+  }
+}
+
+TEST(ResampleLinearLightLevels, TheSmallestLevelsAreTheMeansOfTheirBlocks) {
+  // 8 x 8 and 1 x 1 of a random picture: each pixel the mean, worked out in
+  // double, of the 64 or 4096 source pixels it covers.
+  const QImage src = NoiseImage(64, 64, 25);
+  const std::vector<QImage> levels = platform::ResampleLinearLightLevels(src, Halvings(src.size()));
+  ASSERT_EQ(levels.size(), 7u);
+  ExpectOpaqueRgb32(levels[3], QSize(8, 8));
+  ExpectBoxMeans(src, levels[3]);
+  ExpectOpaqueRgb32(levels[6], QSize(1, 1));
+  ExpectBoxMeans(src, levels[6]);
+}
+
+TEST(ResampleLinearLightLevels, ASourceInAnotherFormatIsReadAsItsOpaqueColours) {
+  const QImage rgb = NoiseImage(32, 16, 26);
+  const std::vector<QSize> sizes = Halvings(rgb.size());
+  const std::vector<QImage> expected = platform::ResampleLinearLightLevels(rgb, sizes);
+  const std::vector<QImage> levels =
+      platform::ResampleLinearLightLevels(rgb.convertToFormat(QImage::Format_RGB888), sizes);
+  ASSERT_EQ(levels.size(), sizes.size());
+  for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_EQ(levels[i], expected[i]) << Describe(sizes[i]);
+}
+
+TEST(ResampleLinearLightLevels, MemoryRunningOutLeavesEveryLevelNull) {
+  const QImage src = NoiseImage(64, 64, 27).convertToFormat(QImage::Format_RGB888);  // converted: one request more
+  const std::vector<QSize> sizes = Halvings(src.size());
+  platform::GrantAllMemoryRequests();
+  const std::vector<QImage> good = platform::ResampleLinearLightLevels(src, sizes);
+  const std::int64_t requests = platform::MemoryRequestsMade();
+  ASSERT_GE(requests, 3);
+  for (std::int64_t granted = 0; granted < requests; ++granted) {
+    platform::RefuseMemoryRequestsAfter(granted);
+    const std::vector<QImage> levels = platform::ResampleLinearLightLevels(src, sizes);
+    platform::GrantAllMemoryRequests();
+    ASSERT_EQ(levels.size(), sizes.size());
+    for (const QImage& level : levels) EXPECT_TRUE(level.isNull()) << granted << " of " << requests << " granted";
+  }
+  platform::RefuseMemoryRequestsAfter(requests);
+  const std::vector<QImage> levels = platform::ResampleLinearLightLevels(src, sizes);
+  platform::GrantAllMemoryRequests();
+  EXPECT_EQ(levels, good);
+}
+
+TEST(ResampleLinearLightLevels, ANullSourceMakesNothing) {
+  const std::vector<QImage> levels = platform::ResampleLinearLightLevels(QImage(), {{2, 2}, {1, 1}});
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_TRUE(levels[0].isNull());
+  EXPECT_TRUE(levels[1].isNull());
 }
 
 }  // namespace

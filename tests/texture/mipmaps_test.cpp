@@ -40,10 +40,27 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"Largest", 32767, 32767, 15}, CountCase{"NoSize", 0, 0, 1}),
     [](const auto& info) { return info.param.name; });
 
+// Deterministic noise: neighbouring pixels unrelated, so that a level made
+// any other way than from the whole source would show.
+QImage Noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  std::uint32_t state = 12345u;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = qRgb(static_cast<int>(state >> 24), static_cast<int>((state >> 16) & 0xFF),
+                    static_cast<int>((state >> 8) & 0xFF));
+    }
+  }
+  return image;
+}
+
 struct ChainCase {
   std::string name;
   int width, height;
   Sizes levels;
+  QImage (*picture)(int, int) = Quadrants;
 };
 
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
@@ -52,7 +69,7 @@ class MakeMipmapsChain : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(MakeMipmapsChain, LevelsHoldTheSourceStretchedToTheirSizes) {
   const ChainCase& c = GetParam();
-  const QImage source = Quadrants(c.width, c.height);
+  const QImage source = c.picture(c.width, c.height);
   platform::PictureSurface work;
   MakePlain(work, 5, 5);
   vtfmod::TextureState t;
@@ -95,7 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Wide2048x100", 2048, 100,
                   {{1, 1}, {2, 1}, {4, 1}, {8, 1}, {16, 1}, {32, 1}, {64, 3}, {128, 6}, {256, 12}, {512, 25}, {1024, 50}, {2048, 100}}},
         ChainCase{"Photo526x389", 526, 389,
-                  {{1, 1}, {2, 1}, {4, 3}, {8, 6}, {16, 12}, {32, 24}, {65, 48}, {131, 97}, {263, 194}, {526, 389}}}),
+                  {{1, 1}, {2, 1}, {4, 3}, {8, 6}, {16, 12}, {32, 24}, {65, 48}, {131, 97}, {263, 194}, {526, 389}}},
+        // The sizes that divide the source are made together in one pass;
+        // each must still be the whole source stretched on its own.
+        ChainCase{"Noise1024", 1024, 1024,
+                  {{1, 1}, {2, 2}, {4, 4}, {8, 8}, {16, 16}, {32, 32}, {64, 64}, {128, 128}, {256, 256}, {512, 512},
+                   {1024, 1024}},
+                  Noise},
+        ChainCase{"NoiseWide2048x100", 2048, 100,
+                  {{1, 1}, {2, 1}, {4, 1}, {8, 1}, {16, 1}, {32, 1}, {64, 3}, {128, 6}, {256, 12}, {512, 25}, {1024, 50}, {2048, 100}},
+                  Noise},
+        ChainCase{"NoiseSide1023", 1023, 1023,
+                  {{1, 1}, {3, 3}, {7, 7}, {15, 15}, {31, 31}, {63, 63}, {127, 127}, {255, 255}, {511, 511}, {1023, 1023}},
+                  Noise}),
     [](const auto& info) { return info.param.name; });
 
 struct FormatCase {
