@@ -88,6 +88,19 @@ inline std::uint32_t Pixel(const uchar* bytes, std::size_t j) {
   return v;
 }
 
+// Stores one pixel's three sums at `a`, or adds them to what is there.
+inline void Put(Sum* a, Sum b, Sum g, Sum r, bool first) {
+  if (first) {
+    a[0] = b;
+    a[1] = g;
+    a[2] = r;
+  } else {
+    a[0] += b;
+    a[1] += g;
+    a[2] += r;
+  }
+}
+
 // acc = (first ? 0 : acc) + the sums of `rx` consecutive source pixels per
 // pixel, `width` pixels, of the row `bytes` decoded to fixed point.
 // The pixels are read whole and taken apart with shifts, into two sets of
@@ -115,16 +128,7 @@ void AddSourceRow(const std::uint32_t* fixed, const uchar* bytes, int width, int
       g0 += fixed[(p >> 8) & 0xFF];
       r0 += fixed[(p >> 16) & 0xFF];
     }
-    Sum* a = acc + kChannels * static_cast<std::size_t>(x);
-    if (first) {
-      a[0] = b0 + b1;
-      a[1] = g0 + g1;
-      a[2] = r0 + r1;
-    } else {
-      a[0] += b0 + b1;
-      a[1] += g0 + g1;
-      a[2] += r0 + r1;
-    }
+    Put(acc + kChannels * static_cast<std::size_t>(x), b0 + b1, g0 + g1, r0 + r1, first);
   }
 }
 
@@ -138,16 +142,7 @@ void AddSourceRowPair2(const std::uint32_t* fixed, const uchar* top, const uchar
     const Sum b = Sum{fixed[p[0]]} + fixed[p[4]] + fixed[q[0]] + fixed[q[4]];
     const Sum g = Sum{fixed[p[1]]} + fixed[p[5]] + fixed[q[1]] + fixed[q[5]];
     const Sum r = Sum{fixed[p[2]]} + fixed[p[6]] + fixed[q[2]] + fixed[q[6]];
-    Sum* a = acc + kChannels * static_cast<std::size_t>(x);
-    if (first) {
-      a[0] = b;
-      a[1] = g;
-      a[2] = r;
-    } else {
-      a[0] += b;
-      a[1] += g;
-      a[2] += r;
-    }
+    Put(acc + kChannels * static_cast<std::size_t>(x), b, g, r, first);
   }
 }
 
@@ -162,16 +157,7 @@ void FoldRow(const Sum* from, int width, int rx, bool first, Sum* acc) {
       g += p[1];
       r += p[2];
     }
-    Sum* a = acc + kChannels * static_cast<std::size_t>(x);
-    if (first) {
-      a[0] = b;
-      a[1] = g;
-      a[2] = r;
-    } else {
-      a[0] += b;
-      a[1] += g;
-      a[2] += r;
-    }
+    Put(acc + kChannels * static_cast<std::size_t>(x), b, g, r, first);
   }
 }
 
