@@ -52,6 +52,8 @@ struct ChannelMix {
 };
 
 constexpr int kDecoders = static_cast<int>(kCardDecoders.size());
+// The tables below find the truncating decoder's entry at its own place.
+static_assert(kCardDecoders[static_cast<int>(CardDecoder::kTruncating)] == CardDecoder::kTruncating);
 
 // Channel 0 red, 1 green, 2 blue.
 ChannelMix MakeChannelMix(int channel) {
@@ -659,7 +661,9 @@ void MakeSearchTables(const Points& pts, SearchTables& t) {
     // even ramp is cut into even runs.
     std::array<double, kPixels> key{};
     key.fill(std::numeric_limits<double>::infinity());
-    for (int m = 1; m < pts.count; ++m) key[m] = -Keyed(pts.along[m] - pts.along[m - 1], kPixels - 1 - Reversed4(m));
+    for (int m = 1; m < pts.count; ++m) {
+      key[m] = -Keyed(pts.along[m] - pts.along[m - 1], kPixels - 1 - Reversed4(m));
+    }
     static_assert(kMaxGroups - 1 == 7);
     SelectSevenLeast(key);
     kept.fill(false);

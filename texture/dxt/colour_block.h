@@ -31,7 +31,9 @@
 //    order most evenly).
 // 3. The best endpoints are polished: each pixel takes its nearest palette
 //    colour, the endpoints are fitted again by least squares to those
-//    choices and snapped to the grid, as long as that lowers the error.
+//    choices and snapped to the grid, as long as that lowers the error;
+//    then each channel of each endpoint moves by up to one grid step where
+//    that lowers the error for those choices, and the pixels choose again.
 // 4. The fit of step 1 for the block's mean colour replaces it where that
 //    gives less error (nearly flat blocks), and so does the fit of step 1
 //    for either colour of a block of two.
