@@ -26,13 +26,9 @@ opacity() {
 }
 opacity_is() { [ "$(opacity)" = "$1" ]; }
 
-# Reads the probe's next line into $line, waiting up to 60 seconds.
-next_line() {
-  IFS= read -r -t 60 -u "${PROBE[0]}" line || fail "fade_probe said nothing more; it said: $(cat "$work/probe.log")"
-}
-
 start_x_server
 
+probe_name=fade_probe
 coproc PROBE { QT_QPA_PLATFORM=xcb "$probe" "${holds[@]}" 2>"$work/probe.log"; }
 
 next_line

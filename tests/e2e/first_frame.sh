@@ -18,13 +18,9 @@ stop_programs() { [ -n "${PROBE_PID:-}" ] && kill "$PROBE_PID" 2>/dev/null || tr
 # shellcheck source=x_server.sh
 . "$(dirname "$0")/x_server.sh"
 
-# Reads the probe's next line into $line, waiting up to 60 seconds.
-next_line() {
-  IFS= read -r -t 60 -u "${PROBE[0]}" line || fail "first_frame_probe said nothing more; it said: $(cat "$work/probe.log")"
-}
-
 start_x_server
 
+probe_name=first_frame_probe
 coproc PROBE { QT_QPA_PLATFORM=xcb "$probe" "$out" 2>"$work/probe.log"; }
 
 next_line

@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts: a temporary folder `work`, failing with
-# a message, waiting for a condition, and an X server (Xvfb) of their own on
-# a free display.
+# a message, waiting for a condition, reading a probe's lines, and an X
+# server (Xvfb) of their own on a free display.
 #
 # When the script ends, its own stop_programs (if it defines one) runs first,
 # then the X server is stopped and `work` removed.
@@ -24,6 +24,13 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+# Reads the next line of the script's probe, the coprocess PROBE (named
+# $probe_name, its errors in $work/probe.log), into $line, waiting up to 60
+# seconds.
+next_line() {
+  IFS= read -r -t 60 -u "${PROBE[0]}" line || fail "$probe_name said nothing more; it said: $(cat "$work/probe.log")"
 }
 
 # Starts Xvfb on a free display and points DISPLAY at it.
